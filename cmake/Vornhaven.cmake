@@ -79,6 +79,7 @@ endfunction()
 # already in a group, those marked SKIP_UNITY_BUILD_INCLUSION and those without the precompiled
 # header compile alone.
 option(VH_UNITY "Compile each library's and unit test program's sources in unity groups" ON)
+set(VH_UNITY_SIZE 8 CACHE STRING "The most sources in one unity group")
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tools/unity_groups.py)
 function(vh_unity_groups target)
@@ -99,7 +100,7 @@ function(vh_unity_groups target)
   endforeach()
   execute_process(COMMAND ${VH_PYTHON} ${CMAKE_SOURCE_DIR}/tools/unity_groups.py
     --include-root ${CMAKE_SOURCE_DIR}/src --include-root ${CMAKE_SOURCE_DIR}/tests/unit
-    --include-root ${CMAKE_CURRENT_SOURCE_DIR} ${candidates}
+    --include-root ${CMAKE_CURRENT_SOURCE_DIR} --size ${VH_UNITY_SIZE} ${candidates}
     OUTPUT_VARIABLE lines OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" lines "${lines}")
   foreach(line IN LISTS lines)

@@ -16,7 +16,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
-#include <tuple>
+#include <utility>
 #include <type_traits>
 
 #include "cpu/cpu.h"
@@ -138,6 +138,30 @@ struct MethodTypes<R (*)(Environment&, Self, Cmd, Args...)> {
   static constexpr const char* value = text.data();
 };
 
+// The word where parameter I begins: the words of the parameters before it.
+template <size_t I, class... Ts>
+constexpr uint32_t abi_word_offset() {
+  constexpr uint32_t counts[] = {abi_word_count<Ts>()..., 0};
+  uint32_t n = 0;
+  for (size_t k = 0; k < I; k++) n += counts[k];
+  return n;
+}
+
+// Parameter T taken from its own word: each parameter reads a copy of the cursor placed at its
+// offset, so the parameters need no order of evaluation (and no tuple to hold them).
+template <class T>
+T abi_take_at(ArgCursor c, uint32_t first) {
+  c.next = first;
+  return abi_take<T>(c);
+}
+
+// A parameter's value as an lvalue: a parameter declared as a non-const reference (a variadic
+// rest that the callee reads on) binds to the temporary, which lives until the call returns.
+template <class T>
+T& abi_lvalue(T&& value) {
+  return value;
+}
+
 template <class Sig>
 struct Adapter;
 
@@ -145,29 +169,36 @@ template <class R, class... Args>
 struct Adapter<R (*)(Environment&, Args...)> {
   static_assert(varargs_only_last<Args...>(), "GuestVarArgs must be the last parameter");
 
+  static constexpr bool via_pointer = !IsOptional<R>::value && abi_returns_via_pointer<R>;
+  // The first parameter's word: after the hidden result pointer when there is one.
+  static constexpr uint32_t kFirst = via_pointer ? 1 : 0;
+
   template <R (*F)(Environment&, Args...)>
   static void call(Environment& env) {
     Cpu& cpu = env_cpu(env);
-    constexpr bool via_pointer = !IsOptional<R>::value && abi_returns_via_pointer<R>;
     // Only the registers the parameters occupy are read (one engine call each): a short call
     // such as strlen's reads r0 alone.
     constexpr uint32_t words = (via_pointer ? 1 : 0) + (0 + ... + abi_word_count<std::decay_t<Args>>());
     ArgCursor c = ArgCursor::capture_words(cpu, words);
     GuestAddr dest = 0;
-    if constexpr (via_pointer) dest = c.take_u32();
-    auto args = abi_args<std::decay_t<Args>...>(c);
-    auto invoke = [&] { return std::apply([&](auto&... a) { return F(env, a...); }, args); };
+    if constexpr (via_pointer) dest = c.word(0);
     if constexpr (std::is_void_v<R>) {
-      invoke();
+      invoke<F>(env, c, std::index_sequence_for<Args...>{});
     } else if constexpr (IsOptional<R>::value) {
-      if (auto result = invoke()) abi_set_result(cpu, *result);
+      if (auto result = invoke<F>(env, c, std::index_sequence_for<Args...>{})) abi_set_result(cpu, *result);
     } else if constexpr (abi_returns_via_pointer<R>) {
-      R result = invoke();
+      R result = invoke<F>(env, c, std::index_sequence_for<Args...>{});
       abi_write_struct(cpu.memory(), dest, result);
     } else {
-      R result = invoke();
+      R result = invoke<F>(env, c, std::index_sequence_for<Args...>{});
       abi_set_result(cpu, result);
     }
+  }
+
+  // F called with each parameter decoded from its word (after the hidden result pointer).
+  template <R (*F)(Environment&, Args...), size_t... I>
+  static R invoke(Environment& env, [[maybe_unused]] const ArgCursor& c, std::index_sequence<I...>) {
+    return F(env, abi_lvalue(abi_take_at<std::decay_t<Args>>(c, kFirst + abi_word_offset<I, std::decay_t<Args>...>()))...);
   }
 };
 

@@ -51,7 +51,10 @@ std::string state_text(long state) {
 
 std::variant<std::unique_ptr<H264Decoder>, std::string> h264_decoder_new() {
   const H264Library* lib = host_h264_library();
-  if (!lib) return std::string("H.264 decoder: ") + kH264LibraryMissing;
+  if (!lib) {
+    std::string text = "H.264 decoder: ";
+    return text += kH264LibraryMissing;
+  }
   auto d = std::make_unique<H264Decoder>();
   if (long rc = lib->WelsCreateDecoder(&d->dec); rc != 0 || !d->dec)
     return "H.264 decoder: cannot create a decoder (" + std::to_string(rc) + ")";

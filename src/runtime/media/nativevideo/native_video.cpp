@@ -44,7 +44,10 @@ std::string failure(const char* step, int err) {
 
 std::variant<std::unique_ptr<NativeVideoReader>, std::string> media_native_video_open(const MovieTrack& track,
                                                                                       std::span<const uint8_t>) {
-  if (!host_codec_library()) return std::string("MPEG-4 video decoder: ") + kCodecLibraryMissing;
+  if (!host_codec_library()) {
+    std::string text = "MPEG-4 video decoder: ";
+    return text += kCodecLibraryMissing;
+  }
   av().av_log_set_level(AV_LOG_QUIET);
   const AVCodec* codec = av().avcodec_find_decoder(AV_CODEC_ID_MPEG4);
   if (!codec) return failure("decoder", AVERROR_DECODER_NOT_FOUND);
