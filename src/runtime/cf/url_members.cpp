@@ -7,6 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_text.h"
 #include "runtime/foundation/url.h"
 #include "runtime/foundation/url_parse.h"
 #include "runtime/cf/cf.h"
