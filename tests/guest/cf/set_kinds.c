@@ -27,6 +27,11 @@ static CFComparisonResult int_compare(const void *a, const void *b, void *info) 
     return (intptr_t)a < (intptr_t)b ? kCFCompareLessThan : (intptr_t)a > (intptr_t)b ? kCFCompareGreaterThan : kCFCompareEqualTo;
 }
 
+/* The compare context's info reaches the comparator: -1 orders the heap largest first. */
+static CFComparisonResult signed_compare(const void *a, const void *b, void *info) {
+    return int_compare(a, b, NULL) * *(const int *)info;
+}
+
 static int info_retains, info_releases;
 static const void *info_retain(const void *info) { info_retains++; return info; }
 static void info_release(const void *info) { (void)info; info_releases++; }
@@ -171,6 +176,17 @@ int main(void) {
            CFBinaryHeapGetMinimumIfPresent(heap, &min), min == (const void *)-1, (long)CFBinaryHeapGetCount(heap_copy));
     CFRelease(heap);
     CFRelease(heap_copy);
+
+    static const int descending = -1;
+    CFBinaryHeapCallBacks signed_heap = {0, NULL, NULL, NULL, signed_compare};
+    CFBinaryHeapCompareContext order = {0, (void *)&descending, info_retain, info_release, NULL};
+    CFBinaryHeapRef largest_first = CFBinaryHeapCreate(NULL, 0, &signed_heap, &order);
+    for (int i = 0; i < 7; i++) CFBinaryHeapAddValue(largest_first, (const void *)(intptr_t)pushed[i]);
+    printf("heap with a descending context: minimum %d, info retained %d\n", (int)(intptr_t)CFBinaryHeapGetMinimum(largest_first),
+           info_retains);
+    CFRelease(largest_first);
+    printf("heap released: info released %d\n", info_releases);
+    info_retains = info_releases = 0;
 
     CFBinaryHeapRef words = CFBinaryHeapCreate(NULL, 0, &kCFStringBinaryHeapCallBacks, NULL);
     CFBinaryHeapAddValue(words, CFSTR("pear"));

@@ -92,6 +92,12 @@ int main(void) {
         printf("from the bitmap: A %d, B %d, U+10001 %d, U+10003 %d\n", CFCharacterSetIsCharacterMember(back, 'A'),
                CFCharacterSetIsCharacterMember(back, 'B'), CFCharacterSetIsLongCharacterMember(back, 0x10001),
                CFCharacterSetIsLongCharacterMember(back, 0x10003));
+        CFDataRef short_map = CFDataCreate(NULL, (const UInt8[]){0, 0, 0, 0, 0, 0, 0, 0, 0x02}, 9);
+        CFCharacterSetRef from_short = CFCharacterSetCreateWithBitmapRepresentation(NULL, short_map);
+        CFCharacterSetRef top = CFCharacterSetCreateWithCharactersInRange(NULL, CFRangeMake(0x10FFFE, 100));
+        printf("9-byte bitmap: A %d, B %d; range {U+10FFFE, 100} clipped: U+10FFFF %d, plane 16 %d\n",
+               CFCharacterSetIsCharacterMember(from_short, 'A'), CFCharacterSetIsCharacterMember(from_short, 'B'),
+               CFCharacterSetIsLongCharacterMember(top, 0x10FFFF), CFCharacterSetHasMemberInPlane(top, 16));
         CFDataRef bmp_only = CFCharacterSetCreateBitmapRepresentation(NULL, CFCharacterSetCreateWithCharactersInString(NULL, CFSTR("abc")));
         printf("bitmap of a set without supplementary members: length %ld; type id %d; bridged %d\n",
                (long)CFDataGetLength(bmp_only), CFGetTypeID(letters) == CFCharacterSetGetTypeID(),
