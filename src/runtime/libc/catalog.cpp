@@ -11,13 +11,17 @@
 #include "runtime/libc/dl.h"
 #include "runtime/libc/err.h"
 #include "runtime/libc/fenv.h"
+#include "runtime/libc/files.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/getopt.h"
+#include "runtime/libc/limits.h"
 #include "runtime/libc/locks.h"
+#include "runtime/libc/logging.h"
 #include "runtime/libc/mach.h"
 #include "runtime/libc/math.h"
 #include "runtime/libc/memory.h"
 #include "runtime/libc/process_control.h"
+#include "runtime/libc/processes.h"
 #include "runtime/libc/numconv.h"
 #include "runtime/libc/paths.h"
 #include "runtime/libc/posix.h"
@@ -34,6 +38,9 @@
 #include "runtime/libc/sync.h"
 #include "runtime/libc/system.h"
 #include "runtime/libc/time.h"
+#include "runtime/libc/timers.h"
+#include "runtime/libc/users.h"
+#include "runtime/libc/walk.h"
 #include "runtime/libc/wide.h"
 
 namespace vh {
@@ -68,6 +75,13 @@ constexpr ModuleTables kModules[] = {
     {"libSystem", &libc_signal_functions, &libc_signal_data_symbols},
     {"libSystem", &libc_posix_functions, nullptr},
     {"libSystem", &libc_dirent_functions, nullptr},
+    {"libSystem", &libc_files_functions, nullptr},
+    {"libSystem", &libc_walk_functions, nullptr},
+    {"libSystem", &libc_users_functions, nullptr},
+    {"libSystem", &libc_processes_functions, nullptr},
+    {"libSystem", &libc_timers_functions, nullptr},
+    {"libSystem", &libc_limits_functions, &libc_limits_data_symbols},
+    {"libSystem", &libc_logging_functions, nullptr},
     {"libSystem", &libc_paths_functions, nullptr},
     {"libSystem", &libc_socket_functions, &libc_socket_data_symbols},
     {"libSystem", &libc_system_functions, &libc_system_data_symbols},

@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -32,8 +34,22 @@ struct SocketPlaceholder {
 };
 
 struct DescriptorEntry {
+  DescriptorEntry() = default;
+  DescriptorEntry(int fd, std::optional<SocketPlaceholder> placeholder, std::string guest = {}, std::string given = {},
+                  bool pipe_end = false)
+      : host_fd(fd), socket(std::move(placeholder)), guest_path(std::move(guest)), given_path(std::move(given)),
+        stream_end(pipe_end) {}
+
   int host_fd = -1;                       // the open host file (closed with the entry)
   std::optional<SocketPlaceholder> socket;  // set for a socket; host_fd is then -1
+  // The guest path the descriptor was opened with, normalised (openat, fchdir, futimes), and as
+  // the app gave it (the extended attributes are kept by that text); empty for other descriptors.
+  std::string guest_path;
+  std::string given_path;
+  // One end of a pipe or a local socket pair: the host end is non-blocking, and a read or write
+  // that would block waits for another guest thread instead of blocking the emulator.
+  bool stream_end = false;
+  bool nonblocking = false;  // O_NONBLOCK of a pipe end
 };
 
 struct FileDescriptorTable {
@@ -58,16 +74,22 @@ bool libc_close_descriptor(Environment& env, int32_t fd);
 
 // The body of write: fd 1 and 2 go to the console, a host file gets the bytes at its position
 // (in bounded pieces straight from guest memory). Bytes written, or -1 with errno set the
-// platform's way (a host failure leaves errno alone).
-int32_t libc_write_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count);
-// The body of read: bytes read into guest memory, 0 at end of file, or -1.
-int32_t libc_read_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count);
+// platform's way (a host failure leaves errno alone); nothing when a secondary thread's write to
+// a full pipe yielded (the call runs again).
+std::optional<int32_t> libc_write_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count);
+// The body of read: bytes read into guest memory, 0 at end of file, or -1; nothing when a
+// secondary thread's read of an empty pipe yielded.
+std::optional<int32_t> libc_read_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count);
 // A positioned read that leaves the descriptor's position alone: bytes read, or an error number.
 struct PreadResult {
   int32_t count = -1;
   uint32_t error = 0;
 };
 PreadResult libc_pread_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count, int64_t offset);
+
+// The body of open: a new descriptor for the guest path (O_RDONLY, O_WRONLY, O_RDWR, O_APPEND,
+// O_CREAT, O_TRUNC, O_EXCL in the device's numbers), or -1 with errno.
+int32_t libc_open_path(Environment& env, std::string_view guest_path, uint32_t flags);
 
 // The host metadata the guest's struct stat is made from.
 struct HostFileMetadata {

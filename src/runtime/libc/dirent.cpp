@@ -7,10 +7,12 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/libc/descriptors.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
+#include "runtime/libc/stdlib.h"
 #include "common/text.h"
 
 namespace vh {
@@ -20,8 +22,10 @@ namespace {
 constexpr GuestSize kDirentSize = 1048;
 constexpr uint8_t kDtDir = 4, kDtReg = 8, kDtLnk = 10;
 
+}  // namespace
+
 // A snapshot of the folder: ".", "..", the host entries in byte order, then the links in it.
-std::vector<DirectoryListingEntry> list_folder(const GuestFileSystem& fs, std::string_view path) {
+std::vector<DirectoryListingEntry> libc_list_folder(const GuestFileSystem& fs, std::string_view path) {
   std::vector<DirectoryListingEntry> out{{".", kDtDir}, {"..", kDtDir}};
   if (auto m = fs_host_path(fs, path)) {
     std::vector<DirectoryListingEntry> host;
@@ -42,6 +46,8 @@ std::vector<DirectoryListingEntry> list_folder(const GuestFileSystem& fs, std::s
     out.push_back({std::move(name), kDtLnk});
   return out;
 }
+
+namespace {
 
 void fill_dirent(const GuestMemory& mem, GuestAddr at, const DirectoryListingEntry& e, size_t index) {
   mem.fill(at, 0, kDirentSize);
@@ -80,7 +86,10 @@ GuestAddr libc_opendir(Environment& env, GuestAddr path) {
   GuestHeap& heap = env_heap(env);
   GuestAddr handle = heap.alloc(16);
   GuestAddr buffer = heap.alloc(kDirentSize);
-  libc_posix_state(env).dirs[handle] = DirectoryStream{list_folder(fs, p), 0, buffer};
+  DirectoryStream& stream = libc_posix_state(env).dirs[handle];
+  stream.entries = libc_list_folder(fs, p);
+  stream.dirent_buffer = buffer;
+  stream.path = fs_normalize_path(fs, p);
   return handle;
 }
 
@@ -120,8 +129,97 @@ int32_t libc_closedir(Environment& env, GuestAddr dirp) {
   if (it == dirs.end()) return posix_fail(env, kEbadf);
   env_heap(env).free(it->second.dirent_buffer);
   env_heap(env).free(dirp);
+  const int32_t fd = it->second.fd;
   dirs.erase(it);
+  if (fd >= 0) libc_close_descriptor(env, fd);
   return 0;
+}
+
+// fdopendir: a stream over the folder a descriptor names; the descriptor becomes the stream's
+// own (dirfd answers it, closedir closes it).
+GuestAddr libc_fdopendir(Environment& env, int32_t fd) {
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (!e) return libc_set_errno(env, kEbadf), 0;
+  const GuestFileSystem& fs = env_fs(env);
+  if (e->guest_path.empty() || !fs_is_dir(fs, e->guest_path)) return libc_set_errno(env, kEnotdir), 0;
+  GuestHeap& heap = env_heap(env);
+  GuestAddr handle = heap.alloc(16);
+  DirectoryStream& stream = libc_posix_state(env).dirs[handle];
+  stream.entries = libc_list_folder(fs, e->guest_path);
+  stream.dirent_buffer = heap.alloc(kDirentSize);
+  stream.path = e->guest_path;
+  stream.fd = fd;
+  return handle;
+}
+
+// dirfd: the stream's descriptor, opened on the folder at the first call.
+int32_t libc_dirfd(Environment& env, GuestAddr dirp) {
+  DirectoryStream* s = find_stream(env, dirp);
+  if (!s) return posix_fail(env, kEinval);
+  if (s->fd < 0) {
+    const std::string path = s->path;
+    const int32_t fd = libc_open_path(env, path, 0);
+    if (fd < 0) return -1;
+    find_stream(env, dirp)->fd = fd;
+    return fd;
+  }
+  return s->fd;
+}
+
+// telldir and seekdir: the position is the index of the next entry.
+int32_t libc_telldir(Environment& env, GuestAddr dirp) {
+  DirectoryStream* s = find_stream(env, dirp);
+  return s ? int32_t(s->position) : posix_fail(env, kEbadf);
+}
+
+void libc_seekdir(Environment& env, GuestAddr dirp, int32_t location) {
+  if (DirectoryStream* s = find_stream(env, dirp)) s->position = std::min<size_t>(size_t(std::max(location, 0)), s->entries.size());
+}
+
+// scandir: each entry of the folder in a heap block of its own (a struct dirent), kept when the
+// app's select function says so (every one for NULL), the pointers in a heap array sorted with
+// the app's compare function (none: listing order); the count, or -1 with errno. The app frees
+// the entries and the array.
+int32_t libc_scandir(Environment& env, GuestAddr path, GuestAddr namelist, GuestAddr select, GuestAddr compare) {
+  if (posix_bad_path_pointer(path)) return posix_fail(env, kEfault);
+  const std::string p = posix_read_path(env, path);
+  const GuestFileSystem& fs = env_fs(env);
+  if (!fs_is_dir(fs, p)) {
+    auto m = fs_host_path(fs, p);
+    std::error_code ec;
+    return posix_fail(env, m && std::filesystem::exists(m->host, ec) ? kEnotdir : kEnoent);
+  }
+  posix_memory(env).check_write(namelist, 4);
+  const std::vector<DirectoryListingEntry> entries = libc_list_folder(fs, p);
+  GuestHeap& heap = env_heap(env);
+  std::vector<GuestAddr> kept;
+  for (size_t i = 0; i < entries.size(); i++) {
+    const GuestAddr block = heap.alloc(kDirentSize);
+    fill_dirent(posix_memory(env), block, entries[i], i);
+    if (select && uint32_t(env_call_guest(env, select, {block})) == 0) {
+      heap.free(block);
+      continue;
+    }
+    kept.push_back(block);
+  }
+  const GuestAddr array = heap.alloc(GuestSize(std::max<size_t>(kept.size(), 1) * 4));
+  const GuestMemory& mem = posix_memory(env);
+  for (size_t i = 0; i < kept.size(); i++) mem.write_u32(array + GuestAddr(4 * i), kept[i]);
+  if (compare && kept.size() > 1) {
+    const GuestAddr scratch = heap.alloc(8);
+    libc_quicksort_range(env, array, 0, int64_t(kept.size()) - 1, 4, compare, scratch, scratch + 4);
+    heap.free(scratch);
+  }
+  mem.write_u32(namelist, array);
+  return int32_t(kept.size());
+}
+
+// alphasort: the names of two entries (through pointers to their pointers) in byte order, which
+// is the C locale's collation.
+int32_t libc_alphasort(Environment& env, GuestAddr a, GuestAddr b) {
+  const GuestMemory& mem = posix_memory(env);
+  std::string_view x = mem.cstr_bytes(mem.read_u32(a) + 21), y = mem.cstr_bytes(mem.read_u32(b) + 21);
+  return x < y ? -1 : x > y ? 1 : 0;
 }
 
 constexpr HostFunctionEntry kDirentTable[] = {
@@ -130,6 +228,12 @@ constexpr HostFunctionEntry kDirentTable[] = {
     {"_readdir_r", host_fn<&libc_readdir_r>},
     {"_rewinddir", host_fn<&libc_rewinddir>},
     {"_closedir", host_fn<&libc_closedir>},
+    {"_fdopendir", host_fn<&libc_fdopendir>},
+    {"_dirfd", host_fn<&libc_dirfd>},
+    {"_telldir", host_fn<&libc_telldir>},
+    {"_seekdir", host_fn<&libc_seekdir>},
+    {"_scandir", host_fn<&libc_scandir>},
+    {"_alphasort", host_fn<&libc_alphasort>, HostCallKind::leaf},
 };
 
 }  // namespace

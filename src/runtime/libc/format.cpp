@@ -8,6 +8,7 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/fs.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/libc/logging.h"
 #include "runtime/libc/printf.h"
 #include "runtime/libc/scanf.h"
 #include "runtime/libc/state.h"
@@ -132,11 +133,8 @@ int32_t libc_vasprintf(Environment& env, GuestAddr result, GuestAddr fmt, GuestA
   return format_to_new_block(env, result, fmt, args);
 }
 
-void libc_syslog(Environment& env, int32_t, GuestAddr fmt, GuestVarArgs args) {
-  std::string out = format(env, fmt, args);
-  std::string line = libc_program_name(env) + "[4242] " + out;
-  if (out.empty() || out.back() != '\n') line += '\n';
-  libc_write_host_stderr(line);
+void libc_syslog(Environment& env, int32_t priority, GuestAddr fmt, GuestVarArgs args) {
+  libc_syslog_message(env, priority, format(env, fmt, args));
 }
 
 GuestAddr libc_getprogname(Environment& env) {

@@ -228,34 +228,6 @@ int32_t libc_statvfs(Environment& env, GuestAddr path, GuestAddr buf) {
   return 0;
 }
 
-int32_t libc_getxattr(Environment& env, GuestAddr path, GuestAddr name, GuestAddr value, uint32_t size) {
-  if (posix_bad_path_pointer(path)) return posix_fail(env, kEfault);
-  const GuestMemory& mem = posix_memory(env);
-  auto& table = libc_posix_state(env).xattrs;
-  auto it = table.find({std::string(mem.cstr_bytes(path)), std::string(mem.cstr_bytes(name))});
-  if (it == table.end()) return posix_fail(env, kEnoattr);
-  const std::vector<uint8_t>& v = it->second;
-  if (value == 0) return int32_t(v.size());
-  if (size < v.size()) return posix_fail(env, kErange);
-  mem.write_bytes(value, v);
-  return int32_t(v.size());
-}
-
-int32_t libc_setxattr(Environment& env, GuestAddr path, GuestAddr name, GuestAddr value, uint32_t size) {
-  if (posix_bad_path_pointer(path)) return posix_fail(env, kEfault);
-  const GuestMemory& mem = posix_memory(env);
-  auto m = fs_host_path(env_fs(env), posix_read_path(env, path));
-  if (!m || !host_exists(*m)) return posix_fail(env, kEnoent);
-  std::vector<uint8_t> bytes;
-  if (value) {
-    auto span = mem.bytes(value, size);
-    bytes.assign(span.begin(), span.end());
-  }
-  libc_posix_state(env).xattrs[{std::string(mem.cstr_bytes(path)), std::string(mem.cstr_bytes(name))}] =
-      std::move(bytes);
-  return 0;
-}
-
 int32_t libc_system(Environment& env, GuestAddr command) { return command == 0 ? 0 : posix_fail(env, kEperm); }
 
 GuestAddr libc_basename(Environment& env, GuestAddr path) {
@@ -318,8 +290,6 @@ constexpr HostFunctionEntry kPathsTable[] = {
     {"_utimes", host_fn<&libc_utimes>},
     {"_statfs", host_fn<&libc_statfs>},
     {"_statvfs", host_fn<&libc_statvfs>},
-    {"_getxattr", host_fn<&libc_getxattr>},
-    {"_setxattr", host_fn<&libc_setxattr>},
     {"_system", host_fn<&libc_system>},
     {"_basename", host_fn<&libc_basename>},
     {"__NSGetExecutablePath", host_fn<&libc_ns_get_executable_path>},

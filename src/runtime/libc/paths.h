@@ -1,6 +1,6 @@
 // POSIX paths and metadata: stat, access, folders, the current directory, links of the guest file
-// system's table, times, file-system statistics, extended attributes kept in memory, and the
-// process's fixed identity (ids, page size, executable path).
+// system's table, times, file-system statistics and the process's fixed identity (ids, page
+// size, executable path).
 #pragma once
 #include <cstdint>
 #include <span>

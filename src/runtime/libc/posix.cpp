@@ -1,6 +1,8 @@
 #include "runtime/libc/posix.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/sched_wait.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/paths.h"
@@ -117,8 +120,42 @@ struct GuestRange {
   uint64_t length;
 };
 
+// Whether a pipe end can go on: ready, again (a non-blocking end that would block: EAGAIN), or
+// yielded (a secondary thread's call runs again later; the caller returns at once).
+enum class StreamWait { ready, again, yielded };
+
+bool host_poll(int host_fd, short events) {
+  struct pollfd p{host_fd, events, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (events | POLLHUP | POLLERR | POLLNVAL));
+}
+
+StreamWait wait_stream_end(Environment& env, const DescriptorEntry& e, short events, std::string_view what) {
+  const int host = e.host_fd;
+  if (host_poll(host, events)) return StreamWait::ready;
+  if (e.nonblocking) return StreamWait::again;
+  return sched_block_until(env, what, [host, events](Environment&) { return host_poll(host, events); })
+             ? StreamWait::ready
+             : StreamWait::yielded;
+}
+
+// Reads the guest's iovec array (count records of base and length) after bounding its count.
+std::optional<std::vector<GuestRange>> read_iovecs(Environment& env, GuestAddr iov, uint32_t count) {
+  if (count > 1024) return std::nullopt;
+  const GuestMemory& mem = posix_memory(env);
+  std::vector<GuestRange> ranges;
+  ranges.reserve(count);
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < count; i++) {
+    GuestRange r{mem.read_u32(iov + 8 * i), mem.read_u32(iov + 8 * i + 4)};
+    total += r.length;
+    ranges.push_back(r);
+  }
+  if (total > 0x7FFFFFFF) return std::nullopt;
+  return ranges;
+}
+
 // The common body of write and writev over guest ranges.
-int32_t write_ranges(Environment& env, int32_t fd, std::span<const GuestRange> ranges) {
+std::optional<int32_t> write_ranges(Environment& env, int32_t fd, std::span<const GuestRange> ranges) {
   const GuestMemory& mem = posix_memory(env);
   if (fd == 1 || fd == 2) {
     uint64_t total = 0;
@@ -136,6 +173,17 @@ int32_t write_ranges(Environment& env, int32_t fd, std::span<const GuestRange> r
   DescriptorEntry* e = libc_find_descriptor(env, fd);
   if (!e) return posix_fail(env, kEbadf);
   if (e->socket) return posix_fail(env, kEnotconn);
+  if (e->stream_end) {
+    // A pipe whose reading end is gone gives EPIPE (the host's signal for it never comes).
+    struct pollfd p{e->host_fd, POLLOUT, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP))) return posix_fail(env, 32);
+    switch (wait_stream_end(env, *e, POLLOUT, "write() on a full pipe")) {
+      case StreamWait::ready: break;
+      case StreamWait::again: return posix_fail(env, kEagain);
+      case StreamWait::yielded: return std::nullopt;
+    }
+    e = libc_find_descriptor(env, fd);
+  }
   uint64_t total = 0;
   for (const GuestRange& r : ranges) {
     int64_t w = host_write_guest(env, e->host_fd, r.addr, r.length, -1);
@@ -193,17 +241,29 @@ bool libc_close_descriptor(Environment& env, int32_t fd) {
   return true;
 }
 
-int32_t libc_write_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count) {
+std::optional<int32_t> libc_write_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count) {
   const GuestRange range{buffer, count};
   return write_ranges(env, fd, std::span(&range, 1));
 }
 
-int32_t libc_read_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count) {
+std::optional<int32_t> libc_read_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count) {
   DescriptorEntry* e = libc_find_descriptor(env, fd);
   if (!e) return fd == 0 ? 0 : posix_fail(env, kEbadf);
   if (e->socket) return posix_fail(env, kEnotconn);
   // The kernel's copy into a buffer the app may not write fails, and nothing is read.
   if (posix_memory(env).first_read_only(buffer, count)) return posix_fail(env, kEfault);
+  if (e->stream_end && count > 0) {
+    switch (wait_stream_end(env, *e, POLLIN, "read() on an empty pipe")) {
+      case StreamWait::ready: break;
+      case StreamWait::again: return posix_fail(env, kEagain);
+      case StreamWait::yielded: return std::nullopt;
+    }
+    e = libc_find_descriptor(env, fd);
+    // One read of what the pipe holds: a pipe read never waits for the whole count.
+    uint8_t* p = guest_out_piece(posix_memory(env), buffer, std::min<uint64_t>(count, kChunk));
+    ssize_t r = retry_read(e->host_fd, p, size_t(std::min<uint64_t>(count, kChunk)));
+    return r < 0 ? posix_fail(env, kEagain) : int32_t(r);
+  }
   return int32_t(host_read_guest(env, e->host_fd, buffer, count, -1));
 }
 
@@ -256,9 +316,9 @@ namespace {
 
 // ---- calls ----
 
-int32_t libc_open(Environment& env, GuestAddr path, uint32_t flags) {
-  if (posix_bad_path_pointer(path)) return posix_fail(env, kEfault);
-  std::string p = posix_read_path(env, path);
+}  // namespace
+
+int32_t libc_open_path(Environment& env, std::string_view p, uint32_t flags) {
   uint32_t access = flags & 3;
   HostOpenFlags f;
   f.read = access != 1;
@@ -271,12 +331,19 @@ int32_t libc_open(Environment& env, GuestAddr path, uint32_t flags) {
   if (!f.write && fs_is_dir(fs, p)) {
     if (auto m = fs_host_path(fs, p)) {
       int fd = ::open(m->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd >= 0) return libc_alloc_descriptor(env, DescriptorEntry{fd, std::nullopt});
+      if (fd >= 0) return libc_alloc_descriptor(env, DescriptorEntry{fd, std::nullopt, fs_normalize_path(fs, p), std::string(p)});
     }
   }
   HostOpenResult r = libc_open_host_file(env, p, f);
   if (r.fd < 0) return posix_fail(env, r.error);
-  return libc_alloc_descriptor(env, DescriptorEntry{r.fd, std::nullopt});
+  return libc_alloc_descriptor(env, DescriptorEntry{r.fd, std::nullopt, fs_normalize_path(fs, p), std::string(p)});
+}
+
+namespace {
+
+int32_t libc_open(Environment& env, GuestAddr path, uint32_t flags) {
+  if (posix_bad_path_pointer(path)) return posix_fail(env, kEfault);
+  return libc_open_path(env, posix_read_path(env, path), flags);
 }
 
 // open(path, O_CREAT | O_TRUNC | O_WRONLY, mode).
@@ -294,7 +361,8 @@ int32_t libc_creat(Environment& env, GuestAddr path, uint32_t) {
 int32_t libc_dup(Environment& env, int32_t fd) {
   DescriptorEntry* e = libc_find_descriptor(env, fd);
   if (!e) return posix_fail(env, kEbadf);
-  DescriptorEntry copy{-1, e->socket};
+  DescriptorEntry copy = *e;
+  copy.host_fd = -1;
   if (e->host_fd >= 0 && (copy.host_fd = ::fcntl(e->host_fd, F_DUPFD_CLOEXEC, 0)) < 0) return posix_fail(env, kEmfile);
   return libc_alloc_descriptor(env, std::move(copy));
 }
@@ -303,7 +371,8 @@ int32_t libc_dup2(Environment& env, int32_t fd, int32_t target) {
   if (!e || target < 0 || uint32_t(target) >= kMaxGuestOpenFiles) return posix_fail(env, kEbadf);
   if (target == fd) return fd;
   if (target <= 2) return posix_fail(env, kEbadf);
-  DescriptorEntry copy{-1, e->socket};
+  DescriptorEntry copy = *e;
+  copy.host_fd = -1;
   if (e->host_fd >= 0 && (copy.host_fd = ::fcntl(e->host_fd, F_DUPFD_CLOEXEC, 0)) < 0) return posix_fail(env, kEmfile);
   libc_close_descriptor(env, target);
   env_libc(env).descriptors.entries[target] = std::move(copy);
@@ -319,27 +388,93 @@ int32_t libc_close(Environment& env, int32_t fd) {
   return libc_close_descriptor(env, fd) ? 0 : posix_fail(env, kEbadf);
 }
 
-int32_t libc_read(Environment& env, int32_t fd, GuestAddr buffer, uint32_t count) {
+std::optional<int32_t> libc_read(Environment& env, int32_t fd, GuestAddr buffer, uint32_t count) {
   return libc_read_descriptor(env, fd, buffer, count);
 }
 
-int32_t libc_write(Environment& env, int32_t fd, GuestAddr buffer, uint32_t count) {
+std::optional<int32_t> libc_write(Environment& env, int32_t fd, GuestAddr buffer, uint32_t count) {
   return libc_write_descriptor(env, fd, buffer, count);
 }
 
-int32_t libc_writev(Environment& env, int32_t fd, GuestAddr iov, uint32_t count) {
-  if (count > 1024) return posix_fail(env, kEinval);
-  const GuestMemory& mem = posix_memory(env);
-  std::vector<GuestRange> ranges;
-  ranges.reserve(count);
+std::optional<int32_t> libc_writev(Environment& env, int32_t fd, GuestAddr iov, uint32_t count) {
+  auto ranges = read_iovecs(env, iov, count);
+  if (!ranges) return posix_fail(env, kEinval);
+  return write_ranges(env, fd, *ranges);
+}
+
+// readv: the records filled in order, each as far as the file goes; a short one ends the call.
+std::optional<int32_t> libc_readv(Environment& env, int32_t fd, GuestAddr iov, uint32_t count) {
+  auto ranges = read_iovecs(env, iov, count);
+  if (!ranges) return posix_fail(env, kEinval);
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (!e) return fd == 0 ? 0 : posix_fail(env, kEbadf);
+  if (e->socket) return posix_fail(env, kEnotconn);
+  if (e->stream_end) return ranges->empty() ? 0 : libc_read_descriptor(env, fd, (*ranges)[0].addr, (*ranges)[0].length);
+  for (const GuestRange& r : *ranges)
+    if (posix_memory(env).first_read_only(r.addr, r.length)) return posix_fail(env, kEfault);
   uint64_t total = 0;
-  for (uint32_t i = 0; i < count; i++) {
-    GuestRange r{mem.read_u32(iov + 8 * i), mem.read_u32(iov + 8 * i + 4)};
-    total += r.length;
-    ranges.push_back(r);
+  for (const GuestRange& r : *ranges) {
+    int64_t n = host_read_guest(env, e->host_fd, r.addr, r.length, -1);
+    if (n < 0) return total ? int32_t(uint32_t(total)) : -1;
+    total += uint64_t(n);
+    if (uint64_t(n) < r.length) break;
   }
-  if (total > 0x7FFFFFFF) return posix_fail(env, kEinval);
-  return write_ranges(env, fd, ranges);
+  return int32_t(uint32_t(total));
+}
+
+// pread and pwrite: at the offset, the descriptor's own position left where it was.
+int32_t libc_pread(Environment& env, int32_t fd, GuestAddr buffer, uint32_t count, int64_t offset) {
+  if (offset < 0) return posix_fail(env, kEinval);
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (e && e->stream_end) return posix_fail(env, kEspipe);
+  PreadResult r = libc_pread_descriptor(env, fd, buffer, count, offset);
+  return r.count < 0 ? posix_fail(env, r.error) : r.count;
+}
+
+int32_t libc_pwrite(Environment& env, int32_t fd, GuestAddr buffer, uint32_t count, int64_t offset) {
+  if (offset < 0) return posix_fail(env, kEinval);
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (!e) return posix_fail(env, kEbadf);
+  if (e->socket || e->stream_end) return posix_fail(env, kEspipe);
+  int64_t w = host_write_guest(env, e->host_fd, buffer, count, offset);
+  return w < 0 ? posix_fail(env, kEio) : int32_t(w);
+}
+
+// pipe and socketpair: host ends made non-blocking, so a read of an empty pipe waits for another
+// guest thread (or is a deadlock on the main thread) instead of stopping the emulator.
+int32_t make_stream_pair(Environment& env, GuestAddr fds, int host[2]) {
+  const int32_t a = libc_alloc_descriptor(env, DescriptorEntry{host[0], std::nullopt, {}, {}, true});
+  if (a < 0) {
+    ::close(host[1]);
+    return -1;
+  }
+  const int32_t b = libc_alloc_descriptor(env, DescriptorEntry{host[1], std::nullopt, {}, {}, true});
+  if (b < 0) {
+    libc_close_descriptor(env, a);
+    return -1;
+  }
+  posix_memory(env).write_u32(fds, uint32_t(a));
+  posix_memory(env).write_u32(fds + 4, uint32_t(b));
+  return 0;
+}
+
+int32_t libc_pipe(Environment& env, GuestAddr fds) {
+  posix_memory(env).check_write(fds, 8);
+  int host[2];
+  if (::pipe2(host, O_NONBLOCK | O_CLOEXEC) != 0) return posix_fail(env, kEmfile);
+  return make_stream_pair(env, fds, host);
+}
+
+// Only the local domain (AF_UNIX, 1) pairs; the types are the device's SOCK_STREAM 1 and
+// SOCK_DGRAM 2.
+int32_t libc_socketpair(Environment& env, int32_t domain, int32_t type, int32_t protocol, GuestAddr fds) {
+  if (domain != 1) return posix_fail(env, kEafnosupport);
+  if ((type != 1 && type != 2) || protocol != 0) return posix_fail(env, 43);  // EPROTONOSUPPORT
+  posix_memory(env).check_write(fds, 8);
+  int host[2];
+  if (::socketpair(AF_UNIX, (type == 1 ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, host) != 0)
+    return posix_fail(env, kEmfile);
+  return make_stream_pair(env, fds, host);
 }
 
 int64_t libc_lseek(Environment& env, int32_t fd, int64_t offset, int32_t whence) {
@@ -370,8 +505,9 @@ int32_t libc_ftruncate(Environment& env, int32_t fd, int64_t length) {
 int32_t libc_fcntl(Environment& env, int32_t fd, int32_t command, uint32_t argument) {
   DescriptorEntry* e = libc_find_descriptor(env, fd);
   if (!e) return posix_fail(env, kEbadf);
-  if (command == 3) return e->socket && e->socket->nonblocking ? 2 | 4 : 2;
+  if (command == 3) return (e->socket && e->socket->nonblocking) || (e->stream_end && e->nonblocking) ? 2 | 4 : 2;
   if (command == 4 && e->socket) e->socket->nonblocking = argument & 4;
+  if (command == 4 && e->stream_end) e->nonblocking = argument & 4;
   return 0;
 }
 
@@ -602,7 +738,28 @@ int32_t libc_munmap(Environment& env, GuestAddr address) {
   return 0;
 }
 
+// msync: a shared file mapping's region goes to its file now, as munmap would write it; other
+// memory is always in step. MS_ASYNC (1) with MS_SYNC (0x10), or an address off a page, is EINVAL.
+int32_t libc_msync(Environment& env, GuestAddr address, uint32_t, uint32_t flags) {
+  if ((flags & 1) && (flags & 0x10)) return posix_fail(env, kEinval);
+  if ((flags & ~0x13u) || address % kPageSize) return posix_fail(env, kEinval);
+  auto& mappings = libc_posix_state(env).mappings;
+  auto it = mappings.find(address);
+  if (it == mappings.end()) return 0;
+  const MemoryMapping& m = it->second;
+  auto meta = libc_host_metadata_fd(m.host_fd);
+  if (m.host_fd >= 0 && m.shared && meta && m.offset < meta->size && m.offset <= uint64_t(INT64_MAX))
+    host_write_guest(env, m.host_fd, address, std::min<uint64_t>(m.length, meta->size - m.offset), int64_t(m.offset));
+  return 0;
+}
+
 constexpr HostFunctionEntry kPosixTable[] = {
+    {"_readv", host_fn<&libc_readv>},
+    {"_pread", host_fn<&libc_pread>},
+    {"_pwrite", host_fn<&libc_pwrite>},
+    {"_pipe", host_fn<&libc_pipe>},
+    {"_socketpair", host_fn<&libc_socketpair>},
+    {"_msync", host_fn<&libc_msync>},
     {"_open", host_fn<&libc_open>},
     {"_creat", host_fn<&libc_creat>},
     {"_dup", host_fn<&libc_dup>},

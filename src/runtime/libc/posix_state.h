@@ -40,6 +40,8 @@ struct DirectoryStream {
   std::vector<DirectoryListingEntry> entries;
   size_t position = 0;
   GuestAddr dirent_buffer = 0;
+  std::string path;  // the folder's normalised guest path
+  int32_t fd = -1;   // the descriptor dirfd answers (made on its first call, closed by closedir)
 };
 
 struct ExceptionPortEntry {
@@ -57,12 +59,15 @@ struct PosixState {
   // Paths: (path text as given, attribute name) -> value.
   std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> xattrs;
   GuestAddr basename_buffer = 0;
+  GuestAddr dirname_buffer = 0;
+  uint32_t umask = 022;
 
   // Name resolution: getaddrinfo lists (first entry -> every addrinfo of the list), getifaddrs
   // lists (head -> its seven blocks), and the records and texts made once per distinct value.
   std::map<GuestAddr, std::vector<GuestAddr>> addrinfo_lists;
   std::map<GuestAddr, std::vector<GuestAddr>> ifaddrs_lists;
   std::map<std::string, GuestAddr> servents;  // by service name
+  std::map<std::string, GuestAddr> protoents;  // by protocol name
   GuestAddr ntoa_buffer = 0;
   GuestAddr ether_buffer = 0;  // ether_ntoa's text, made on its first call
 

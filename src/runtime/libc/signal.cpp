@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/libc/libc_env.h"
@@ -37,8 +38,14 @@ SignalAction action_of(Environment& env, int32_t sig) {
   return it == table.end() ? SignalAction{} : it->second;
 }
 
+// The signals delivered so far (a thread waiting for a signal sees the count change).
+struct SignalCount {
+  uint64_t delivered = 0;
+};
+
 // Runs the handler as a nested guest call: (signal, 0, 0) with SA_SIGINFO, else (signal).
 void call_handler(Environment& env, int32_t sig, const SignalAction& action) {
+  env_state<SignalCount>(env).delivered++;
   if (action.flags & kSaSiginfo) {
     const uint32_t args[] = {uint32_t(sig), 0, 0};
     env_call_guest(env, action.handler, args);
@@ -143,6 +150,14 @@ int32_t libc_kill(Environment& env, int32_t pid, uint32_t sig) {
   if (ignored_by_default(int32_t(sig))) return 0;
   libc_exit_process(env, 128 + sig);
 }
+
+}  // namespace
+
+int32_t libc_send_signal_to_self(Environment& env, uint32_t sig) { return libc_kill(env, kLibcProcessId, sig); }
+
+uint64_t libc_signal_count(Environment& env) { return env_state<SignalCount>(env).delivered; }
+
+namespace {
 
 // ---- names
 

@@ -12,6 +12,11 @@ namespace vh {
 // The process id the emulated process has (kill accepts it as its own, getpid reports it).
 inline constexpr int32_t kLibcProcessId = 4242;
 
+// kill(getpid(), sig): the handler runs, or the default action; 0, or -1 with EINVAL.
+int32_t libc_send_signal_to_self(Environment& env, uint32_t sig);
+// How many signals have reached a handler so far.
+uint64_t libc_signal_count(Environment& env);
+
 std::span<const HostFunctionEntry> libc_signal_functions();
 std::span<const DataSymbolEntry> libc_signal_data_symbols();
 

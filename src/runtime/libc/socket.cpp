@@ -1,6 +1,7 @@
 #include "runtime/libc/socket.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 
@@ -87,6 +88,51 @@ std::optional<int32_t> libc_recvfrom(Environment& env, int32_t fd) {
   return wait_for_arrival(env, fd, "recvfrom() on a socket that can never receive data (the device is offline)");
 }
 
+// A local socket pair's ends carry bytes like a pipe's; an offline socket never connects.
+bool local_end(Environment& env, int32_t fd) {
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  return e && e->stream_end;
+}
+std::optional<int32_t> libc_send(Environment& env, int32_t fd, GuestAddr buffer, uint32_t length) {
+  if (local_end(env, fd)) return libc_write_descriptor(env, fd, buffer, length);
+  return libc_not_connected(env, fd);
+}
+std::optional<int32_t> libc_recv(Environment& env, int32_t fd, GuestAddr buffer, uint32_t length) {
+  if (local_end(env, fd)) return libc_read_descriptor(env, fd, buffer, length);
+  return libc_not_connected(env, fd);
+}
+
+// sendmsg and recvmsg: an offline socket answers as sendto and recvfrom do; a local pair's end
+// moves the bytes of the first iovec that has any (a stream socket may move fewer than asked).
+std::optional<std::pair<GuestAddr, uint32_t>> first_iovec(Environment& env, GuestAddr msg) {
+  const GuestMemory& mem = posix_memory(env);
+  const GuestAddr iov = mem.read_u32(msg + 8);
+  const uint32_t count = mem.read_u32(msg + 12);
+  if (count > 1024) return std::nullopt;
+  for (uint32_t i = 0; i < count; i++)
+    if (uint32_t length = mem.read_u32(iov + 8 * i + 4)) return std::pair{mem.read_u32(iov + 8 * i), length};
+  return std::pair<GuestAddr, uint32_t>{0, 0};
+}
+std::optional<int32_t> libc_sendmsg(Environment& env, int32_t fd, GuestAddr msg, int32_t) {
+  if (!local_end(env, fd)) return libc_sendto(env, fd);
+  auto piece = first_iovec(env, msg);
+  if (!piece) return posix_fail(env, kEinval);
+  return piece->second ? libc_write_descriptor(env, fd, piece->first, piece->second) : 0;
+}
+std::optional<int32_t> libc_recvmsg(Environment& env, int32_t fd, GuestAddr msg, int32_t) {
+  if (!local_end(env, fd)) return libc_recvfrom(env, fd);
+  auto piece = first_iovec(env, msg);
+  if (!piece) return posix_fail(env, kEinval);
+  if (!piece->second) return 0;
+  std::optional<int32_t> r = libc_read_descriptor(env, fd, piece->first, piece->second);
+  if (r && *r >= 0) {
+    posix_memory(env).write_u32(msg + 4, 0);   // msg_namelen: no sender address
+    posix_memory(env).write_u32(msg + 20, 0);  // msg_controllen
+    posix_memory(env).write_u32(msg + 24, 0);  // msg_flags
+  }
+  return r;
+}
+
 int32_t libc_setsockopt(Environment& env, int32_t fd, uint32_t level, uint32_t name, GuestAddr value, uint32_t length) {
   std::vector<uint8_t> bytes = guest_bytes(env, value, length);
   SocketPlaceholder* s = socket_of(env, fd);
@@ -146,6 +192,27 @@ std::optional<int32_t> libc_select(Environment& env, int32_t nfds, GuestAddr rea
   return libc_sleep_or_cancel(env, sec + usec / 1000000, uint32_t(usec % 1000000) * 1000);
 }
 
+// pselect: select with a struct timespec and a signal mask for the wait (signals come as they
+// are sent, so the mask changes nothing).
+std::optional<int32_t> libc_pselect(Environment& env, int32_t nfds, GuestAddr readfds, GuestAddr writefds,
+                                    GuestAddr exceptfds, GuestAddr timeout, GuestAddr) {
+  if (nfds < 0) return posix_fail(env, kEinval);
+  const GuestMemory& mem = posix_memory(env);
+  uint64_t sec = 0;
+  uint32_t nsec = 0;
+  if (timeout) {
+    const int32_t s = int32_t(mem.read_u32(timeout)), ns = int32_t(mem.read_u32(timeout + 4));
+    if (s < 0 || ns < 0 || ns >= 1000000000) return posix_fail(env, kEinval);
+    sec = uint64_t(s);
+    nsec = uint32_t(ns);
+  }
+  const GuestSize words = GuestSize((uint32_t(nfds) + 31) / 32);
+  for (GuestAddr set : {readfds, writefds, exceptfds})
+    if (set) mem.fill(set, 0, 4 * words);
+  if (!timeout) return 0;
+  return libc_sleep_or_cancel(env, sec, nsec);
+}
+
 std::optional<int32_t> libc_poll(Environment& env, GuestAddr fds, uint32_t count, int32_t timeout) {
   const GuestMemory& mem = posix_memory(env);
   int32_t ready = 0;
@@ -166,12 +233,67 @@ std::optional<int32_t> libc_poll(Environment& env, GuestAddr fds, uint32_t count
 
 // ---- name resolution ----
 
+// The offline device resolves no host name and no address.
 GuestAddr libc_gethostbyname(Environment&, GuestAddr) { return 0; }
+GuestAddr libc_gethostbyname2(Environment&, GuestAddr, int32_t) { return 0; }
+GuestAddr libc_gethostbyaddr(Environment&, GuestAddr, uint32_t, int32_t) { return 0; }
+
+// The protocols file: struct protoent (p_name, p_aliases, p_proto), one record per protocol,
+// made on first use, the alias list holding the upper-case name.
+constexpr std::pair<std::string_view, int32_t> kProtocols[] = {{"ip", 0},  {"icmp", 1},  {"tcp", 6},
+                                                               {"udp", 17}, {"ipv6", 41}, {"icmp6", 58}};
+
+GuestAddr protoent_record(Environment& env, std::string_view name, int32_t number) {
+  const GuestMemory& mem = posix_memory(env);
+  auto& records = libc_posix_state(env).protoents;
+  if (auto it = records.find(std::string(name)); it != records.end()) return it->second;
+  std::string upper(name);
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  GuestAddr rec = mem_static_alloc(env, 12 + 8);
+  mem.write_u32(rec, libc_posix_static_text(env, name));
+  mem.write_u32(rec + 4, rec + 12);
+  mem.write_u32(rec + 8, uint32_t(number));
+  mem.write_u32(rec + 12, libc_posix_static_text(env, upper));
+  mem.write_u32(rec + 16, 0);
+  libc_posix_state(env).protoents.emplace(std::string(name), rec);
+  return rec;
+}
+
+GuestAddr libc_getprotobyname(Environment& env, GuestAddr name) {
+  const std::string_view n = posix_memory(env).cstr_bytes(name);
+  for (const auto& [p, number] : kProtocols)
+    if (p == n) return protoent_record(env, p, number);
+  return 0;
+}
+GuestAddr libc_getprotobynumber(Environment& env, int32_t number) {
+  for (const auto& [p, n] : kProtocols)
+    if (n == number) return protoent_record(env, p, n);
+  return 0;
+}
+
+// The services the device's services file names for apps: ftp, http and https over TCP.
+constexpr std::pair<std::string_view, uint16_t> kServices[] = {{"ftp", 21}, {"http", 80}, {"https", 443}};
+
+GuestAddr servent_record(Environment& env, const std::string& n, uint16_t port);
 
 GuestAddr libc_getservbyname(Environment& env, GuestAddr name, GuestAddr) {
   const std::string n(posix_memory(env).cstr_bytes(name));
-  const uint16_t port = n == "ftp" ? 21 : n == "http" ? 80 : n == "https" ? 443 : 0;
-  if (!port) return 0;
+  for (const auto& [service, port] : kServices)
+    if (service == n) return servent_record(env, n, port);
+  return 0;
+}
+
+// getservbyport: the port in network byte order.
+GuestAddr libc_getservbyport(Environment& env, uint32_t port, GuestAddr) {
+  const uint16_t p = uint16_t((port & 0xFF) << 8 | (port >> 8 & 0xFF));
+  for (const auto& [service, number] : kServices)
+    if (number == p) return servent_record(env, std::string(service), number);
+  return 0;
+}
+
+// The struct servent of a service, made once per name: s_name, s_aliases (empty), s_port in
+// network byte order, s_proto.
+GuestAddr servent_record(Environment& env, const std::string& n, uint16_t port) {
   PosixState& st = libc_posix_state(env);
   if (auto it = st.servents.find(n); it != st.servents.end()) return it->second;
   const GuestMemory& mem = posix_memory(env);
@@ -316,6 +438,136 @@ GuestAddr libc_inet_ntop(Environment& env, int32_t af, GuestAddr src, GuestAddr 
   return dst;
 }
 
+// getnameinfo: no name server answers, so a host is its numeric form (127.0.0.1 and ::1 are
+// "localhost", as the hosts file says) and NI_NAMEREQD fails with EAI_NONAME; a service is its
+// name from the services file or its number.
+int32_t libc_getnameinfo(Environment& env, GuestAddr sa, uint32_t salen, GuestAddr host, uint32_t hostlen,
+                         GuestAddr serv, uint32_t servlen, int32_t flags) {
+  constexpr int32_t kNiNumerichost = 0x2, kNiNamereqd = 0x4, kNiNumericserv = 0x8;
+  constexpr int32_t kEaiFamily = 5, kEaiOverflow = 14;
+  const GuestMemory& mem = posix_memory(env);
+  const uint8_t family = mem.read_u8(sa + 1);
+  if (!((family == kAfInet && salen >= 16) || (family == kAfInet6 && salen >= 28))) return kEaiFamily;
+  const uint16_t port = uint16_t(mem.read_u8(sa + 2) << 8 | mem.read_u8(sa + 3));
+  if (host && hostlen) {
+    std::string text;
+    bool loopback;
+    if (family == kAfInet) {
+      for (GuestAddr i = 0; i < 4; i++) text += (i ? "." : "") + std::to_string(mem.read_u8(sa + 4 + i));
+      loopback = mem.read_u8(sa + 4) == 127;
+    } else {
+      std::array<uint8_t, 16> a;
+      for (GuestAddr i = 0; i < 16; i++) a[i] = mem.read_u8(sa + 8 + i);
+      text = libc_format_ipv6(a);
+      loopback = text == "::1";
+    }
+    if (!(flags & kNiNumerichost) && loopback) text = "localhost";
+    else if (flags & kNiNamereqd) return kEaiNoname;
+    if (text.size() >= hostlen) return kEaiOverflow;
+    mem.write_cstr(host, text);
+  }
+  if (serv && servlen) {
+    std::string text = std::to_string(port);
+    if (!(flags & kNiNumericserv))
+      for (const auto& [name, number] : kServices)
+        if (number == port) text = name;
+    if (text.size() >= servlen) return kEaiOverflow;
+    mem.write_cstr(serv, text);
+  }
+  return 0;
+}
+
+// The classful parts of an IPv4 address (host order inside, network order outside).
+uint32_t swap32(uint32_t v) { return __builtin_bswap32(v); }
+uint32_t class_host_mask(uint32_t a) {
+  return (a & 0x80000000u) == 0 ? 0x00FFFFFFu : (a & 0xC0000000u) == 0x80000000u ? 0x0000FFFFu : 0x000000FFu;
+}
+uint32_t libc_inet_lnaof(Environment&, uint32_t in) { return swap32(in) & class_host_mask(swap32(in)); }
+uint32_t libc_inet_netof(Environment&, uint32_t in) {
+  const uint32_t a = swap32(in), mask = class_host_mask(a);
+  return (a & ~mask) >> (mask == 0x00FFFFFFu ? 24 : mask == 0x0000FFFFu ? 16 : 8);
+}
+uint32_t libc_inet_makeaddr(Environment&, uint32_t net, uint32_t host) {
+  uint32_t a;
+  if (net < 128) a = (net << 24) | (host & 0x00FFFFFFu);
+  else if (net < 65536) a = (net << 16) | (host & 0x0000FFFFu);
+  else if (net < 16777216) a = (net << 8) | (host & 0x000000FFu);
+  else a = net | host;
+  return swap32(a);
+}
+
+// inet_network: up to four parts (decimal, octal after 0, hexadecimal after 0x), each at most
+// 255, joined byte by byte; INADDR_NONE for anything else.
+uint32_t libc_inet_network(Environment& env, GuestAddr text) {
+  const std::string_view t = posix_memory(env).cstr_bytes(text);
+  uint32_t parts[4], count = 0, value = 0;
+  size_t i = 0;
+  for (;;) {
+    value = 0;
+    uint32_t base = 10;
+    bool digit = false;
+    if (i < t.size() && t[i] == '0') digit = true, base = 8, i++;
+    if (i < t.size() && (t[i] == 'x' || t[i] == 'X')) base = 16, i++;
+    for (; i < t.size(); i++) {
+      const char c = t[i];
+      if (std::isdigit(static_cast<unsigned char>(c))) {
+        if (base == 8 && c > '7') return 0xFFFFFFFFu;
+        value = value * base + uint32_t(c - '0');
+      } else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c))) {
+        value = value * 16 + uint32_t(std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+      } else {
+        break;
+      }
+      digit = true;
+      if (value > 0xFF) return 0xFFFFFFFFu;
+    }
+    if (!digit || count >= 4) return 0xFFFFFFFFu;
+    if (i < t.size() && t[i] == '.') {
+      parts[count++] = value;
+      i++;
+      continue;
+    }
+    if (i < t.size() && !std::isspace(static_cast<unsigned char>(t[i]))) return 0xFFFFFFFFu;
+    parts[count++] = value;
+    break;
+  }
+  uint32_t out = 0;
+  for (uint32_t k = 0; k < count; k++) out = out << 8 | parts[k];
+  return out;
+}
+
+// hstrerror: the resolver's error texts.
+GuestAddr libc_hstrerror(Environment& env, int32_t error) {
+  static constexpr std::string_view kTexts[] = {"Resolver Error 0 (no error)", "Unknown host",
+                                                "Host name lookup failure", "Unknown server error",
+                                                "No address associated with name"};
+  return libc_posix_static_text(env, error >= 0 && error <= 4 ? kTexts[error] : "Unknown resolver error");
+}
+
+// if_nameindex: the interfaces as (index, name) pairs up to a (0, NULL) pair, in one heap block
+// with their names that if_freenameindex frees.
+GuestAddr libc_if_nameindex(Environment& env) {
+  std::vector<std::pair<uint32_t, std::string_view>> list;
+  for (uint32_t index = 1; auto name = libc_interface_name(index); index++) list.emplace_back(index, *name);
+  GuestSize size = GuestSize(8 * (list.size() + 1));
+  for (const auto& [_, name] : list) size += GuestSize(name.size() + 1);
+  const GuestAddr block = env_heap(env).alloc(size);
+  const GuestMemory& mem = posix_memory(env);
+  GuestAddr text = block + GuestAddr(8 * (list.size() + 1));
+  for (size_t i = 0; i < list.size(); i++) {
+    mem.write_u32(block + GuestAddr(8 * i), list[i].first);
+    mem.write_u32(block + GuestAddr(8 * i + 4), text);
+    mem.write_cstr(text, list[i].second);
+    text += GuestAddr(list[i].second.size() + 1);
+  }
+  mem.write_u32(block + GuestAddr(8 * list.size()), 0);
+  mem.write_u32(block + GuestAddr(8 * list.size() + 4), 0);
+  return block;
+}
+void libc_if_freenameindex(Environment& env, GuestAddr list) {
+  if (list) env_heap(env).free(list);
+}
+
 // The in6_addr constants: :: and ::1.
 template <uint8_t Last>
 GuestAddr build_in6addr(Environment& env) {
@@ -412,8 +664,10 @@ constexpr HostFunctionEntry kSocketTable[] = {
     {"_socket", host_fn<&libc_socket>},
     {"_connect", host_fn<&libc_connect>},
     {"_sendto", host_fn<&libc_sendto>},
-    {"_send", host_fn<&libc_not_connected>},
-    {"_recv", host_fn<&libc_not_connected>},
+    {"_send", host_fn<&libc_send>},
+    {"_recv", host_fn<&libc_recv>},
+    {"_sendmsg", host_fn<&libc_sendmsg>},
+    {"_recvmsg", host_fn<&libc_recvmsg>},
     {"_shutdown", host_fn<&libc_not_connected>},
     {"_getpeername", host_fn<&libc_not_connected>},
     {"_bind", host_fn<&libc_bind>},
@@ -425,8 +679,14 @@ constexpr HostFunctionEntry kSocketTable[] = {
     {"_getsockname", host_fn<&libc_getsockname>},
     {"_select", host_fn<&libc_select>},
     {"_poll", host_fn<&libc_poll>},
+    {"_pselect", host_fn<&libc_pselect>},
     {"_gethostbyname", host_fn<&libc_gethostbyname>},
+    {"_gethostbyname2", host_fn<&libc_gethostbyname2>},
+    {"_gethostbyaddr", host_fn<&libc_gethostbyaddr>},
     {"_getservbyname", host_fn<&libc_getservbyname>},
+    {"_getservbyport", host_fn<&libc_getservbyport>},
+    {"_getprotobyname", host_fn<&libc_getprotobyname>},
+    {"_getprotobynumber", host_fn<&libc_getprotobynumber>},
     {"_getaddrinfo", host_fn<&libc_getaddrinfo>},
     {"_freeaddrinfo", host_fn<&libc_freeaddrinfo>},
     {"_gai_strerror", host_fn<&libc_gai_strerror>},
@@ -442,6 +702,14 @@ constexpr HostFunctionEntry kSocketTable[] = {
     {"_sethostent", host_fn<&libc_sethostent>},
     {"_endhostent", host_fn<&libc_endhostent>},
     {"_herror", host_fn<&libc_herror>},
+    {"_hstrerror", host_fn<&libc_hstrerror>},
+    {"_getnameinfo", host_fn<&libc_getnameinfo>},
+    {"_inet_lnaof", host_fn<&libc_inet_lnaof>, HostCallKind::leaf},
+    {"_inet_netof", host_fn<&libc_inet_netof>, HostCallKind::leaf},
+    {"_inet_makeaddr", host_fn<&libc_inet_makeaddr>, HostCallKind::leaf},
+    {"_inet_network", host_fn<&libc_inet_network>},
+    {"_if_nameindex", host_fn<&libc_if_nameindex>},
+    {"_if_freenameindex", host_fn<&libc_if_freenameindex>},
     {"_ether_ntoa", host_fn<&libc_ether_ntoa>},
     {"_gethostname", host_fn<&libc_gethostname>},
 };

@@ -350,6 +350,34 @@ GuestAddr libc_fopen(Environment& env, GuestAddr path, GuestAddr mode) {
   return make_disk_stream(env, r.fd);
 }
 
+// fdopen: a stream over an open descriptor, which the stream takes over (fclose closes it);
+// descriptors 0, 1 and 2 give a new stream of the console's.
+GuestAddr libc_fdopen(Environment& env, int32_t fd, GuestAddr mode) {
+  libc_standard_streams(env);
+  if (!libc_parse_fopen_mode(env_memory(env).read_cstring(mode))) {
+    libc_set_errno(env, kEinval);
+    return 0;
+  }
+  if (fd >= 0 && fd <= 2) {
+    GuestAddr f = make_disk_stream(env, -1);
+    libc_stdio_stream(env, f).kind =
+        fd == 0 ? StdioStreamKind::StandardInput : fd == 1 ? StdioStreamKind::StandardOutput : StdioStreamKind::StandardError;
+    return f;
+  }
+  const int host = libc_descriptor_host_fd(env, fd);
+  if (host < 0) {
+    libc_set_errno(env, libc_find_descriptor(env, fd) ? kEinval : kEbadf);
+    return 0;
+  }
+  const int own = ::fcntl(host, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) {
+    libc_set_errno(env, kEmfile);
+    return 0;
+  }
+  libc_close_descriptor(env, fd);
+  return make_disk_stream(env, own);
+}
+
 GuestAddr libc_freopen(Environment& env, GuestAddr path, GuestAddr mode, GuestAddr file) {
   if (path == 0) env_guest_crash(env, "freopen with a NULL path (mode change) is not implemented yet");
   if (bad_path_address(path)) {
@@ -788,6 +816,7 @@ constexpr HostFunctionEntry kStdioTable[] = {
     {"_clearerr", host_fn<&libc_clearerr>},
     {"_fflush", host_fn<&libc_fflush>},
     {"_fileno", host_fn<&libc_fileno>},
+    {"_fdopen", host_fn<&libc_fdopen>},
     {"_setvbuf", host_fn<&libc_setvbuf>},
     {"_getchar", host_fn<&libc_getchar>},
     {"_setbuf", host_fn<&libc_setbuf>},

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "common/text.h"
 #include "runtime/abi/adapter.h"
@@ -586,6 +587,13 @@ uint32_t _sem_trywait(Environment& env, GuestAddr handle) {
   return 0;
 }
 
+// Unnamed semaphores do not exist on the device: sem_init, sem_destroy and sem_getvalue fail
+// with ENOSYS (78), and apps use named ones or dispatch semaphores.
+int32_t _sem_unnamed(Environment& env) {
+  libc_set_errno(env, 78);
+  return -1;
+}
+
 // ---- atomics: a host call runs to its end before another guest thread runs, so each
 // read-modify-write is atomic for the guest, and every barrier is implied.
 
@@ -604,16 +612,30 @@ uint64_t _OSAtomicAdd64(Environment& env, uint64_t amount, GuestAddr address) {
 uint32_t _OSAtomicIncrement32(Environment& env, GuestAddr address) { return _OSAtomicAdd32(env, 1, address); }
 uint32_t _OSAtomicDecrement32(Environment& env, GuestAddr address) { return _OSAtomicAdd32(env, ~0u, address); }
 
-uint32_t _OSAtomicOr32(Environment& env, uint32_t mask, GuestAddr address) {
-  uint32_t v = env.mem().read_u32(address) | mask;
+// The bitwise operations: the new value, or the old one for the Orig forms.
+template <class Op, bool kOriginal>
+uint32_t atomic_bits(Environment& env, uint32_t mask, GuestAddr address) {
+  const uint32_t old = env.mem().read_u32(address), v = Op{}(old, mask);
   env.mem().write_u32(address, v);
-  return v;
+  return kOriginal ? old : v;
 }
+constexpr auto _OSAtomicOr32 = &atomic_bits<std::bit_or<uint32_t>, false>;
+constexpr auto _OSAtomicOr32Orig = &atomic_bits<std::bit_or<uint32_t>, true>;
+constexpr auto _OSAtomicAnd32 = &atomic_bits<std::bit_and<uint32_t>, false>;
+constexpr auto _OSAtomicAnd32Orig = &atomic_bits<std::bit_and<uint32_t>, true>;
+constexpr auto _OSAtomicXor32 = &atomic_bits<std::bit_xor<uint32_t>, false>;
+constexpr auto _OSAtomicXor32Orig = &atomic_bits<std::bit_xor<uint32_t>, true>;
 
-uint32_t _OSAtomicAnd32(Environment& env, uint32_t mask, GuestAddr address) {
-  uint32_t v = env.mem().read_u32(address) & mask;
-  env.mem().write_u32(address, v);
-  return v;
+// The lock-free LIFO queue: the head's first word is the newest element, each element's word at
+// offset the one before it.
+void _OSAtomicEnqueue(Environment& env, GuestAddr head, GuestAddr element, uint32_t offset) {
+  env.mem().write_u32(element + offset, env.mem().read_u32(head));
+  env.mem().write_u32(head, element);
+}
+GuestAddr _OSAtomicDequeue(Environment& env, GuestAddr head, uint32_t offset) {
+  const GuestAddr element = env.mem().read_u32(head);
+  if (element) env.mem().write_u32(head, env.mem().read_u32(element + offset));
+  return element;
 }
 
 uint32_t _OSAtomicCompareAndSwap32(Environment& env, uint32_t old_value, uint32_t new_value, GuestAddr address) {
@@ -677,6 +699,9 @@ constexpr HostFunctionEntry kSyncTable[] = {
     {"_semaphore_wait", host_fn<&_semaphore_wait>},
     {"_semaphore_timedwait", host_fn<&_semaphore_timedwait>},
     {"_sem_open", host_fn<&_sem_open>},
+    {"_sem_init", host_fn<&_sem_unnamed>},
+    {"_sem_destroy", host_fn<&_sem_unnamed>},
+    {"_sem_getvalue", host_fn<&_sem_unnamed>},
     {"_sem_close", host_fn<&_sem_close>},
     {"_sem_unlink", host_fn<&_sem_unlink>},
     {"_sem_post", host_fn<&_sem_post>},
@@ -690,10 +715,22 @@ constexpr HostFunctionEntry kSyncTable[] = {
     {"_OSAtomicIncrement32Barrier", host_fn<&_OSAtomicIncrement32>},
     {"_OSAtomicDecrement32", host_fn<&_OSAtomicDecrement32>},
     {"_OSAtomicDecrement32Barrier", host_fn<&_OSAtomicDecrement32>},
-    {"_OSAtomicOr32", host_fn<&_OSAtomicOr32>},
-    {"_OSAtomicOr32Barrier", host_fn<&_OSAtomicOr32>},
-    {"_OSAtomicAnd32", host_fn<&_OSAtomicAnd32>},
-    {"_OSAtomicAnd32Barrier", host_fn<&_OSAtomicAnd32>},
+    {"_OSAtomicOr32", host_fn<_OSAtomicOr32>},
+    {"_OSAtomicOr32Barrier", host_fn<_OSAtomicOr32>},
+    {"_OSAtomicOr32Orig", host_fn<_OSAtomicOr32Orig>},
+    {"_OSAtomicOr32OrigBarrier", host_fn<_OSAtomicOr32Orig>},
+    {"_OSAtomicAnd32", host_fn<_OSAtomicAnd32>},
+    {"_OSAtomicAnd32Barrier", host_fn<_OSAtomicAnd32>},
+    {"_OSAtomicAnd32Orig", host_fn<_OSAtomicAnd32Orig>},
+    {"_OSAtomicAnd32OrigBarrier", host_fn<_OSAtomicAnd32Orig>},
+    {"_OSAtomicXor32", host_fn<_OSAtomicXor32>},
+    {"_OSAtomicXor32Barrier", host_fn<_OSAtomicXor32>},
+    {"_OSAtomicXor32Orig", host_fn<_OSAtomicXor32Orig>},
+    {"_OSAtomicXor32OrigBarrier", host_fn<_OSAtomicXor32Orig>},
+    {"_OSAtomicCompareAndSwapLong", host_fn<&_OSAtomicCompareAndSwap32>},
+    {"_OSAtomicCompareAndSwapLongBarrier", host_fn<&_OSAtomicCompareAndSwap32>},
+    {"_OSAtomicEnqueue", host_fn<&_OSAtomicEnqueue>},
+    {"_OSAtomicDequeue", host_fn<&_OSAtomicDequeue>},
     {"_OSAtomicCompareAndSwap32", host_fn<&_OSAtomicCompareAndSwap32>},
     {"_OSAtomicCompareAndSwap32Barrier", host_fn<&_OSAtomicCompareAndSwap32>},
     {"_OSAtomicCompareAndSwapInt", host_fn<&_OSAtomicCompareAndSwap32>},

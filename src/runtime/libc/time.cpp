@@ -222,6 +222,7 @@ constexpr HostFunctionEntry kTime[] = {
     {"_localtime_r", host_fn<&libc_gmtime_r>, HostCallKind::leaf},
     {"_mktime", host_fn<&libc_mktime>, HostCallKind::leaf},
     {"_timegm", host_fn<&libc_mktime>, HostCallKind::leaf},
+    {"_timelocal", host_fn<&libc_mktime>, HostCallKind::leaf},
     {"_nanosleep", host_fn<&libc_nanosleep>},
     {"_usleep", host_fn<&libc_usleep>},
     {"_sleep", host_fn<&libc_sleep>},

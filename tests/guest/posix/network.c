@@ -18,6 +18,7 @@
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/sysctl.h>
+#include <sys/uio.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
@@ -83,6 +84,81 @@ static void *select_loop_thread(void *arg) {
     select(0, NULL, NULL, NULL, &tv);
   }
   return NULL;
+}
+
+/* Offline lookups: protocols, services, reverse names, classful parts, interfaces and the
+   message calls. */
+static void lookups(void) {
+  struct protoent *tcp = getprotobyname("tcp"), *udp = getprotobynumber(17);
+  printf("getprotobyname tcp: %d alias %s; getprotobynumber 17: %s; unknown: %s %s\n", tcp->p_proto,
+         tcp->p_aliases[0], udp->p_name, getprotobyname("xtp") ? "found" : "NULL",
+         getprotobynumber(99) ? "found" : "NULL");
+  struct servent *https = getservbyport(htons(443), "tcp");
+  printf("getservbyport 443: %s port %d; 7: %s\n", https->s_name, ntohs(https->s_port),
+         getservbyport(htons(7), "tcp") ? "found" : "NULL");
+  struct in_addr lo = {htonl(0x7f000001)};
+  printf("gethostbyname2: %s, gethostbyaddr: %s\n", gethostbyname2("localhost", AF_INET) ? "found" : "NULL",
+         gethostbyaddr(&lo, 4, AF_INET) ? "found" : "NULL");
+  struct sockaddr_in sin;
+  memset(&sin, 0, sizeof sin);
+  sin.sin_len = sizeof sin;
+  sin.sin_family = AF_INET;
+  sin.sin_port = htons(80);
+  sin.sin_addr.s_addr = htonl(0x7f000001);
+  char hostname[64], servname[16];
+  int gr = getnameinfo((struct sockaddr *)&sin, sizeof sin, hostname, sizeof hostname, servname, sizeof servname, 0);
+  printf("getnameinfo 127.0.0.1:80: %d %s %s", gr, hostname, servname);
+  gr = getnameinfo((struct sockaddr *)&sin, sizeof sin, hostname, sizeof hostname, servname, sizeof servname,
+                   NI_NUMERICHOST | NI_NUMERICSERV);
+  printf("; numeric: %d %s %s\n", gr, hostname, servname);
+  sin.sin_addr.s_addr = htonl(0x0a000001);
+  printf("getnameinfo 10.0.0.1 name required: %d, numeric %d %s, small buffer %d, bad family %d\n",
+         getnameinfo((struct sockaddr *)&sin, sizeof sin, hostname, sizeof hostname, NULL, 0, NI_NAMEREQD),
+         getnameinfo((struct sockaddr *)&sin, sizeof sin, hostname, sizeof hostname, NULL, 0, 0), hostname,
+         getnameinfo((struct sockaddr *)&sin, sizeof sin, hostname, 4, NULL, 0, 0),
+         getnameinfo((struct sockaddr *)&sin, 8, hostname, sizeof hostname, NULL, 0, 0));
+  static const unsigned classful[] = {0x0a010203, 0xac100504, 0xc0a80107};
+  for (unsigned i = 0; i < 3; i++) {
+    struct in_addr in = {htonl(classful[i])};
+    printf("inet_lnaof/netof %s: 0x%x 0x%x\n", inet_ntoa(in), inet_lnaof(in), inet_netof(in));
+  }
+  printf("inet_makeaddr(10, 0x10203): %s", inet_ntoa(inet_makeaddr(10, 0x10203)));
+  printf(", (0xac10, 0x504): %s", inet_ntoa(inet_makeaddr(0xac10, 0x504)));
+  printf(", (0xc0a801, 7): %s\n", inet_ntoa(inet_makeaddr(0xc0a801, 7)));
+  static const char *networks[] = {"10.1", "0x7f.1", "010.2.3", "256.1", "1.2.3.4.5", "", "9x"};
+  printf("inet_network:");
+  for (unsigned i = 0; i < sizeof networks / sizeof networks[0]; i++) printf(" %s=0x%x", networks[i], inet_network(networks[i]));
+  printf("\n");
+  printf("hstrerror: %s | %s | %s\n", hstrerror(0), hstrerror(1), hstrerror(9));
+  struct if_nameindex *names = if_nameindex();
+  printf("if_nameindex:");
+  for (struct if_nameindex *n = names; n->if_index; n++) printf(" %u %s", n->if_index, n->if_name);
+  printf("\n");
+  if_freenameindex(names);
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+  char word[8] = "hello";
+  struct iovec out = {word, 5};
+  struct msghdr m;
+  memset(&m, 0, sizeof m);
+  m.msg_iov = &out;
+  m.msg_iovlen = 1;
+  ssize_t sent = sendmsg(pair[0], &m, 0);
+  char got[8] = {0};
+  struct iovec in = {got, sizeof got};
+  m.msg_iov = &in;
+  ssize_t received = recvmsg(pair[1], &m, 0);
+  printf("socketpair sendmsg %ld recvmsg %ld \"%s\"", (long)sent, (long)received, got);
+  send(pair[1], "back", 4, 0);
+  memset(got, 0, sizeof got);
+  printf(", send/recv %ld \"%s\"", (long)recv(pair[0], got, sizeof got, 0), got);
+  int offline = socket(AF_INET, SOCK_STREAM, 0);
+  m.msg_iov = &out;
+  errno = 0;
+  printf("; sendmsg offline %ld errno %d\n", (long)sendmsg(offline, &m, 0), errno);
+  close(offline);
+  close(pair[0]);
+  close(pair[1]);
 }
 
 int main(void) {
@@ -395,5 +471,7 @@ int main(void) {
   printf("NSVersionOfLinkTimeLibrary: System 0x%x libSystem.B 0x%x libSystem.B.dylib 0x%x UIKit %d\n",
          NSVersionOfLinkTimeLibrary("System"), NSVersionOfLinkTimeLibrary("libSystem.B"),
          NSVersionOfLinkTimeLibrary("libSystem.B.dylib"), NSVersionOfLinkTimeLibrary("UIKit"));
+
+  lookups();
   return 0;
 }

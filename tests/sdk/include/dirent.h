@@ -21,5 +21,11 @@ struct dirent *readdir(DIR *);
 int closedir(DIR *);
 int readdir_r(DIR *, struct dirent *, struct dirent **);
 void rewinddir(DIR *);
+DIR *fdopendir(int);
+int dirfd(DIR *);
+long telldir(DIR *);
+void seekdir(DIR *, long);
+int scandir(const char *, struct dirent ***, int (*)(struct dirent *), int (*)(const void *, const void *));
+int alphasort(const void *, const void *);
 __END_DECLS
 #endif

@@ -4,5 +4,6 @@
 #include <sys/cdefs.h>
 __BEGIN_DECLS
 char *basename(char *);
+char *dirname(char *);
 __END_DECLS
 #endif

@@ -36,5 +36,24 @@ struct servent *getservbyname(const char *, const char *);
 int getaddrinfo(const char *, const char *, const struct addrinfo *, struct addrinfo **);
 void freeaddrinfo(struct addrinfo *);
 const char *gai_strerror(int);
+struct protoent {
+    char *p_name;
+    char **p_aliases;
+    int p_proto;
+};
+#define NI_NUMERICHOST 0x00000002
+#define NI_NAMEREQD 0x00000004
+#define NI_NUMERICSERV 0x00000008
+#define NI_MAXHOST 1025
+#define NI_MAXSERV 32
+#define EAI_FAMILY 5
+#define EAI_OVERFLOW 14
+struct hostent *gethostbyname2(const char *, int);
+struct hostent *gethostbyaddr(const void *, socklen_t, int);
+struct servent *getservbyport(int, const char *);
+struct protoent *getprotobyname(const char *);
+struct protoent *getprotobynumber(int);
+int getnameinfo(const struct sockaddr *, socklen_t, char *, socklen_t, char *, socklen_t, int);
+const char *hstrerror(int);
 __END_DECLS
 #endif

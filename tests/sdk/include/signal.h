@@ -54,6 +54,10 @@ struct sigaction {
 #define sa_sigaction __sigaction_u.__sa_sigaction
 typedef struct { void *ss_sp; size_t ss_size; int ss_flags; } stack_t;
 extern const char *const sys_signame[NSIG];
+int sigsuspend(const sigset_t *);
+int sigwait(const sigset_t *, int *);
+int siginterrupt(int, int);
+int killpg(pid_t, int);
 int sigaction(int, const struct sigaction *, struct sigaction *);
 int sigprocmask(int, const sigset_t *, sigset_t *);
 int pthread_sigmask(int, const sigset_t *, sigset_t *);

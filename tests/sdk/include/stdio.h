@@ -88,5 +88,7 @@ void setbuffer(FILE *, char *, int);
 int setlinebuf(FILE *);
 int dprintf(int, const char *, ...) __printflike(2, 3);
 int vdprintf(int, const char *, va_list) __printflike(2, 0);
+FILE *popen(const char *, const char *);
+int pclose(FILE *);
 __END_DECLS
 #endif

@@ -77,5 +77,14 @@ void qsort_b(void *, size_t, size_t, int (^)(const void *, const void *));
 long a64l(const char *);
 char *l64a(long);
 char *gcvt(double, int, char *);
+char *realpath(const char *, char *);
+void *valloc(size_t);
+int posix_openpt(int);
+int grantpt(int);
+int unlockpt(int);
+char *ptsname(int);
+char *devname(dev_t, mode_t);
+char *devname_r(dev_t, mode_t, char *, int);
+int getloadavg(double[], int);
 __END_DECLS
 #endif

@@ -26,5 +26,12 @@ char *ctime_r(const time_t *, char *);
 char *asctime_r(const struct tm *, char *);
 char *strptime(const char *, const char *, struct tm *);
 int nanosleep(const struct timespec *, struct timespec *);
+extern char *tzname[2];
+extern int daylight;
+extern long timezone;
+void tzset(void);
+time_t timelocal(struct tm *);
+time_t time2posix(time_t);
+time_t posix2time(time_t);
 __END_DECLS
 #endif

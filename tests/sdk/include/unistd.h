@@ -44,5 +44,58 @@ int gethostname(char *, size_t);
 int getopt(int, char * const [], const char *);
 extern char *optarg;
 extern int opterr, optind, optopt, optreset;
+#define _PC_LINK_MAX 1
+#define _PC_NAME_MAX 4
+#define _PC_PATH_MAX 5
+#define _PC_PIPE_BUF 6
+ssize_t pread(int, void *, size_t, off_t);
+ssize_t pwrite(int, const void *, size_t, off_t);
+int truncate(const char *, off_t);
+int chown(const char *, uid_t, gid_t);
+int lchown(const char *, uid_t, gid_t);
+int fchown(int, uid_t, gid_t);
+int fchdir(int);
+long pathconf(const char *, int);
+long fpathconf(int, int);
+void sync(void);
+char *ctermid(char *);
+char *ttyname(int);
+int ttyname_r(int, char *, size_t);
+int chflags(const char *, unsigned int);
+int lchflags(const char *, unsigned int);
+int fchflags(int, unsigned int);
+int getgrouplist(const char *, int, int *, int *);
+int getgroups(int, gid_t[]);
+int initgroups(const char *, int);
+char *getlogin(void);
+int getlogin_r(char *, size_t);
+int setuid(uid_t);
+int seteuid(uid_t);
+int setgid(gid_t);
+int setegid(gid_t);
+#define _CS_PATH 1
+#define _CS_DARWIN_USER_DIR 65536
+#define _CS_DARWIN_USER_TEMP_DIR 65537
+#define _CS_DARWIN_USER_CACHE_DIR 65538
+pid_t fork(void);
+pid_t vfork(void);
+int execve(const char *, char *const[], char *const[]);
+int execv(const char *, char *const[]);
+int execvp(const char *, char *const[]);
+int execl(const char *, const char *, ...);
+int execle(const char *, const char *, ...);
+int execlp(const char *, const char *, ...);
+int daemon(int, int);
+pid_t getpgid(pid_t);
+pid_t getpgrp(void);
+int setpgid(pid_t, pid_t);
+pid_t getsid(pid_t);
+pid_t setsid(void);
+int nice(int);
+unsigned alarm(unsigned);
+useconds_t ualarm(useconds_t, useconds_t);
+int pause(void);
+int getdtablesize(void);
+size_t confstr(int, char *, size_t);
 __END_DECLS
 #endif

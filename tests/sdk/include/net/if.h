@@ -10,5 +10,11 @@ __BEGIN_DECLS
 #define IF_NAMESIZE 16
 unsigned int if_nametoindex(const char *);
 char *if_indextoname(unsigned int, char *);
+struct if_nameindex {
+    unsigned int if_index;
+    char *if_name;
+};
+struct if_nameindex *if_nameindex(void);
+void if_freenameindex(struct if_nameindex *);
 __END_DECLS
 #endif

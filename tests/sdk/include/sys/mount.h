@@ -23,5 +23,8 @@ struct statfs {
     uint32_t f_reserved[8];
 } __attribute__((aligned(4)));
 int statfs(const char *, struct statfs *);
+#define MNT_NOWAIT 2
+int fstatfs(int, struct statfs *);
+int getfsstat(struct statfs *, int, int);
 __END_DECLS
 #endif

@@ -10,5 +10,7 @@ typedef struct fd_set {
 #define FD_SET(n, p) ((p)->fds_bits[(n) / 32] |= (int32_t)(1u << ((n) % 32)))
 #define FD_ISSET(n, p) (((p)->fds_bits[(n) / 32] & (int32_t)(1u << ((n) % 32))) != 0)
 int select(int, fd_set *, fd_set *, fd_set *, struct timeval *);
+struct timespec;
+int pselect(int, fd_set *, fd_set *, fd_set *, const struct timespec *, const unsigned int *);
 __END_DECLS
 #endif

@@ -40,6 +40,13 @@ struct stat {
 #define S_IRUSR 0000400
 #define S_IWUSR 0000200
 #define S_IXUSR 0000100
+#define UF_NODUMP 0x00000001
+#define SF_IMMUTABLE 0x00020000
+int chmod(const char *, mode_t);
+int fchmod(int, mode_t);
+int mknod(const char *, mode_t, dev_t);
+int mkfifo(const char *, mode_t);
+mode_t umask(mode_t);
 int stat(const char *, struct stat *);
 int fstat(int, struct stat *);
 int lstat(const char *, struct stat *);

@@ -24,5 +24,6 @@ int sysctlbyname(const char *, void *, size_t *, void *, size_t);
 #define CTL_NET 4
 #define PF_ROUTE 17
 #define NET_RT_IFLIST 3
+int sysctlnametomib(const char *, int *, size_t *);
 __END_DECLS
 #endif

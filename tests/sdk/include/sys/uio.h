@@ -8,5 +8,6 @@ struct iovec {
     size_t iov_len;
 };
 ssize_t writev(int, const struct iovec *, int);
+ssize_t readv(int, const struct iovec *, int);
 __END_DECLS
 #endif
