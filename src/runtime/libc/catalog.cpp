@@ -31,6 +31,7 @@
 #include "runtime/libc/signal.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/libc/socket.h"
+#include "runtime/libc/startup.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdio_more.h"
 #include "runtime/libc/stdlib.h"
@@ -42,6 +43,7 @@
 #include "runtime/libc/users.h"
 #include "runtime/libc/walk.h"
 #include "runtime/libc/wide.h"
+#include "runtime/libc/zones.h"
 
 namespace vh {
 
@@ -82,6 +84,8 @@ constexpr ModuleTables kModules[] = {
     {"libSystem", &libc_timers_functions, nullptr},
     {"libSystem", &libc_limits_functions, &libc_limits_data_symbols},
     {"libSystem", &libc_logging_functions, nullptr},
+    {"libSystem", &libc_zones_functions, nullptr},
+    {"libSystem", &libc_startup_functions, &libc_startup_data_symbols},
     {"libSystem", &libc_paths_functions, nullptr},
     {"libSystem", &libc_socket_functions, &libc_socket_data_symbols},
     {"libSystem", &libc_system_functions, &libc_system_data_symbols},

@@ -117,6 +117,106 @@ GuestAddr libc_dyld_get_image_name(Environment& env, uint32_t index) {
   return st.image_name;
 }
 
+// ---- segments and sections of a loaded image, read from its load commands in guest memory ----
+
+constexpr uint32_t kLcSegment = 1;
+constexpr GuestAddr kHeaderSize = 28, kSegmentSize = 56, kSectionSize = 68;
+
+// The 16-byte name field equals the name.
+bool name_field_is(const GuestMemory& mem, GuestAddr field, std::string_view name) {
+  const auto bytes = mem.bytes(field, 16);
+  const size_t n = std::find(bytes.begin(), bytes.end(), 0) - bytes.begin();
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), n) == name;
+}
+
+// The LC_SEGMENT command of a segment in the image at header, or 0. The commands are walked
+// only within sizeofcmds, each at least the size of its kind.
+GuestAddr segment_command(Environment& env, GuestAddr header, std::string_view segment) {
+  const GuestMemory& mem = env.mem();
+  if (!header || mem.read_u32(header) != 0xFEEDFACE) return 0;
+  const uint32_t count = mem.read_u32(header + 16), size = mem.read_u32(header + 20);
+  GuestAddr at = header + kHeaderSize;
+  const uint64_t end = uint64_t(at) + size;
+  for (uint32_t i = 0; i < count && uint64_t(at) + 8 <= end; i++) {
+    const uint32_t cmd = mem.read_u32(at), cmdsize = mem.read_u32(at + 4);
+    if (cmdsize < 8 || uint64_t(at) + cmdsize > end) return 0;
+    if (cmd == kLcSegment && cmdsize >= kSegmentSize && name_field_is(mem, at + 8, segment)) return at;
+    at += cmdsize;
+  }
+  return 0;
+}
+
+GuestAddr section_record(Environment& env, GuestAddr header, std::string_view segment, std::string_view section) {
+  const GuestAddr seg = segment_command(env, header, segment);
+  if (!seg) return 0;
+  const GuestMemory& mem = env.mem();
+  const uint32_t count = mem.read_u32(seg + 48), cmdsize = mem.read_u32(seg + 4);
+  for (uint32_t i = 0; i < count && kSegmentSize + (i + 1) * kSectionSize <= cmdsize; i++) {
+    const GuestAddr sect = seg + kSegmentSize + i * kSectionSize;
+    if (name_field_is(mem, sect, section)) return sect;
+  }
+  return 0;
+}
+
+std::string name_arg(Environment& env, GuestAddr name) { return name ? env.mem().read_cstring(name) : std::string(); }
+
+// The app's image is loaded where it was linked: its slide is 0, and an address in a record is
+// the address in memory.
+GuestAddr libc_getsectbyname(Environment& env, GuestAddr segment, GuestAddr section) {
+  return section_record(env, env_app_header(env), name_arg(env, segment), name_arg(env, section));
+}
+GuestAddr libc_getsegbyname(Environment& env, GuestAddr segment) {
+  return segment_command(env, env_app_header(env), name_arg(env, segment));
+}
+
+// The section's address and (through size) its size, or 0 with size left alone.
+GuestAddr section_data(Environment& env, GuestAddr header, GuestAddr segment, GuestAddr section, GuestAddr size) {
+  const GuestAddr sect = section_record(env, header, name_arg(env, segment), name_arg(env, section));
+  if (!sect) return 0;
+  if (size) env.mem().write_u32(size, env.mem().read_u32(sect + 36));
+  return env.mem().read_u32(sect + 32);
+}
+GuestAddr libc_getsectdata(Environment& env, GuestAddr segment, GuestAddr section, GuestAddr size) {
+  return section_data(env, env_app_header(env), segment, section, size);
+}
+GuestAddr libc_getsectiondata(Environment& env, GuestAddr header, GuestAddr segment, GuestAddr section, GuestAddr size) {
+  return section_data(env, header, segment, section, size);
+}
+GuestAddr libc_getsegmentdata(Environment& env, GuestAddr header, GuestAddr segment, GuestAddr size) {
+  const GuestAddr seg = segment_command(env, header, name_arg(env, segment));
+  if (!seg) return 0;
+  if (size) env.mem().write_u32(size, env.mem().read_u32(seg + 28));
+  return env.mem().read_u32(seg + 24);
+}
+
+int32_t libc_dyld_get_image_vmaddr_slide(Environment&, uint32_t) { return 0; }
+
+// The ends of the text, of the initialised data and of the whole image: the __TEXT,__text and
+// __DATA,__data sections' ends and the highest end of a segment other than __LINKEDIT.
+uint32_t section_end(Environment& env, std::string_view segment, std::string_view section) {
+  const GuestAddr sect = section_record(env, env_app_header(env), segment, section);
+  return sect ? env.mem().read_u32(sect + 32) + env.mem().read_u32(sect + 36) : 0;
+}
+uint32_t libc_get_etext(Environment& env) { return section_end(env, "__TEXT", "__text"); }
+uint32_t libc_get_edata(Environment& env) { return section_end(env, "__DATA", "__data"); }
+uint32_t libc_get_end(Environment& env) {
+  const GuestMemory& mem = env.mem();
+  const GuestAddr header = env_app_header(env);
+  if (!header || mem.read_u32(header) != 0xFEEDFACE) return 0;
+  const uint32_t count = mem.read_u32(header + 16), size = mem.read_u32(header + 20);
+  GuestAddr at = header + kHeaderSize;
+  const uint64_t end = uint64_t(at) + size;
+  uint64_t highest = 0;
+  for (uint32_t i = 0; i < count && uint64_t(at) + 8 <= end; i++) {
+    const uint32_t cmd = mem.read_u32(at), cmdsize = mem.read_u32(at + 4);
+    if (cmdsize < 8 || uint64_t(at) + cmdsize > end) break;
+    if (cmd == kLcSegment && cmdsize >= kSegmentSize && !name_field_is(mem, at + 8, "__LINKEDIT"))
+      highest = std::max<uint64_t>(highest, uint64_t(mem.read_u32(at + 24)) + mem.read_u32(at + 28));
+    at += cmdsize;
+  }
+  return uint32_t(std::min<uint64_t>(highest, UINT32_MAX));
+}
+
 int32_t libc_backtrace(Environment& env, GuestAddr buffer, int32_t size) {
   if (size <= 0) return 0;
   const std::vector<uint32_t> entries = libc_return_addresses(env, size_t(size));
@@ -157,6 +257,15 @@ constexpr HostFunctionEntry kDlTable[] = {
     {"__dyld_image_count", host_fn<&libc_dyld_image_count>, HostCallKind::leaf},
     {"__dyld_get_image_header", host_fn<&libc_dyld_get_image_header>},
     {"__dyld_get_image_name", host_fn<&libc_dyld_get_image_name>},
+    {"__dyld_get_image_vmaddr_slide", host_fn<&libc_dyld_get_image_vmaddr_slide>, HostCallKind::leaf},
+    {"_getsectbyname", host_fn<&libc_getsectbyname>},
+    {"_getsegbyname", host_fn<&libc_getsegbyname>},
+    {"_getsectdata", host_fn<&libc_getsectdata>},
+    {"_getsectiondata", host_fn<&libc_getsectiondata>},
+    {"_getsegmentdata", host_fn<&libc_getsegmentdata>},
+    {"_get_etext", host_fn<&libc_get_etext>},
+    {"_get_edata", host_fn<&libc_get_edata>},
+    {"_get_end", host_fn<&libc_get_end>},
     {"_backtrace", host_fn<&libc_backtrace>},
     {"_backtrace_symbols", host_fn<&libc_backtrace_symbols>},
     {"dyld_stub_binder", host_fn<&dyld_stub_binder>},

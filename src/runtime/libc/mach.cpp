@@ -4,15 +4,18 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/core/env.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
 #include "runtime/libc/pthread.h"
 #include "runtime/libc/pthread_state.h"
+#include "runtime/libc/time.h"
 #include "common/text.h"
 
 namespace vh {
@@ -60,6 +63,100 @@ uint32_t libc_vm_deallocate(Environment& env, uint32_t, GuestAddr address, uint3
     env.heap.free(address);
     allocations.erase(it);
   }
+  return kKernSuccess;
+}
+
+uint32_t new_port(Environment& env);
+
+// vm_allocate: zero-filled pages anywhere (VM_FLAGS_ANYWHERE, 1) from the guest heap, given back
+// by vm_deallocate; a fixed address cannot be kept (KERN_NO_SPACE), nor a size the heap lacks.
+uint32_t libc_vm_allocate(Environment& env, uint32_t, GuestAddr address, uint32_t size, uint32_t flags) {
+  if (size == 0) return kKernInvalidArgument;
+  if (!(flags & 1)) return kKernNoSpace;
+  const uint64_t pages = (uint64_t(size) + 4095) / 4096 * 4096;
+  if (pages + 4096 > kHeapEnd - kHeapBase || !env.heap.can_alloc(GuestSize(pages + 4096))) return kKernNoSpace;
+  const GuestAddr a = env.heap.alloc_aligned(GuestSize(pages), 4096);
+  env.mem().fill(a, 0, GuestSize(pages));
+  libc_posix_state(env).mach_allocations[a] = GuestSize(pages);
+  env.mem().write_u32(address, a);
+  return kKernSuccess;
+}
+
+// Every page of guest memory stays readable and writable as it was mapped.
+uint32_t libc_vm_protect(Environment&, uint32_t, GuestAddr, uint32_t, uint32_t, uint32_t) { return kKernSuccess; }
+
+bool guest_range(GuestAddr address, uint32_t size) {
+  return address >= kGuestLowLimit && size > 0 && uint64_t(address) + size <= kGuestMemorySize;
+}
+
+// vm_read: a copy of the range in memory handed out like vm_allocate's.
+uint32_t libc_vm_read(Environment& env, uint32_t, GuestAddr address, uint32_t size, GuestAddr data, GuestAddr count) {
+  if (!guest_range(address, size)) return kKernInvalidAddress;
+  if (uint64_t(size) + 4096 > kHeapEnd - kHeapBase || !env.heap.can_alloc(GuestSize(size + 4096))) return kKernNoSpace;
+  const GuestAddr copy = env.heap.alloc_aligned(size, 4096);
+  libc_posix_state(env).mach_allocations[copy] = size;
+  env.mem().copy_within(address, copy, size);
+  env.mem().write_u32(data, copy);
+  env.mem().write_u32(count, size);
+  return kKernSuccess;
+}
+
+// vm_write: the bytes over the range; a page the app may not write is KERN_PROTECTION_FAILURE.
+uint32_t libc_vm_write(Environment& env, uint32_t, GuestAddr address, GuestAddr data, uint32_t count) {
+  if (!guest_range(address, count) || !guest_range(data, count)) return kKernInvalidAddress;
+  if (env.mem().first_read_only(address, count)) return 2;
+  env.mem().copy_within(data, address, count);
+  return kKernSuccess;
+}
+
+// The clocks: SYSTEM_CLOCK (0) and REALTIME_CLOCK (2) count from the boot, an hour before the
+// emulator started; CALENDAR_CLOCK (1) is the wall clock. Each has one port.
+struct ClockPorts {
+  std::map<uint32_t, uint32_t> ids;  // port -> clock id
+};
+
+uint32_t libc_host_get_clock_service(Environment& env, uint32_t, int32_t id, GuestAddr port) {
+  if (id < 0 || id > 2) return kKernInvalidArgument;
+  auto& ids = env_state<ClockPorts>(env).ids;
+  for (const auto& [p, clock] : ids)
+    if (clock == uint32_t(id)) return env.mem().write_u32(port, p), kKernSuccess;
+  const uint32_t p = new_port(env);
+  ids[p] = uint32_t(id);
+  env.mem().write_u32(port, p);
+  return kKernSuccess;
+}
+
+uint32_t libc_clock_get_time(Environment& env, uint32_t port, GuestAddr time) {
+  const auto& ids = env_state<ClockPorts>(env).ids;
+  auto it = ids.find(port);
+  if (it == ids.end()) return kKernInvalidArgument;
+  int64_t sec = 0, nsec = 0;
+  if (it->second == 1) {
+    libc_wall_clock(sec, nsec);
+  } else {
+    const double up = env_monotonic_seconds(env) + 3600;
+    sec = int64_t(up);
+    nsec = int64_t((up - double(sec)) * 1e9);
+  }
+  env.mem().write_u32(time, uint32_t(sec));
+  env.mem().write_u32(time + 4, uint32_t(nsec));
+  return kKernSuccess;
+}
+
+// thread_policy_get: every thread keeps the default policies (the set calls change nothing):
+// extended (1) timeshare, time constraint (2) all zero but preemptible, precedence (3) 0.
+uint32_t libc_thread_policy_get(Environment& env, uint32_t port, uint32_t flavor, GuestAddr info, GuestAddr count,
+                                GuestAddr get_default) {
+  if (!thread_of_port(env, port) && port != thread_mach_port_name(env, sched_current_thread_id(env)))
+    return kKernInvalidArgument;
+  static constexpr uint32_t kWords[4] = {0, 1, 4, 1};
+  static constexpr uint32_t kValues[4][4] = {{}, {1}, {0, 0, 0, 1}, {0}};
+  if (flavor < 1 || flavor > 3) return kKernInvalidArgument;
+  const uint32_t room = env.mem().read_u32(count);
+  if (room < kWords[flavor]) return kKernInvalidArgument;
+  for (GuestAddr i = 0; i < kWords[flavor]; i++) env.mem().write_u32(info + 4 * i, kValues[flavor][i]);
+  env.mem().write_u32(count, kWords[flavor]);
+  if (get_default) env.mem().write_u32(get_default, 1);
   return kKernSuccess;
 }
 
@@ -146,6 +243,12 @@ uint32_t libc_mach_port_mod_refs(Environment&, uint32_t, uint32_t name, uint32_t
 
 uint32_t libc_mach_port_deallocate(Environment&, uint32_t, uint32_t name) {
   return name == kTaskPort ? kKernSuccess : kKernInvalidName;
+}
+
+// mach_port_destroy: a port the app made goes with its queued messages.
+uint32_t libc_mach_port_destroy(Environment& env, uint32_t, uint32_t name) {
+  if (name == kTaskPort) return kKernSuccess;
+  return libc_posix_state(env).ports.erase(name) ? kKernSuccess : kKernInvalidName;
 }
 
 uint32_t libc_mach_make_memory_entry_64(Environment& env, uint32_t, GuestAddr, uint64_t, uint32_t, GuestAddr handle) {
@@ -303,6 +406,14 @@ GuestAddr build_ndr_record(Environment& env) {
 constexpr HostFunctionEntry kMachTable[] = {
     {"_task_threads", host_fn<&libc_task_threads>},
     {"_vm_deallocate", host_fn<&libc_vm_deallocate>},
+    {"_vm_allocate", host_fn<&libc_vm_allocate>},
+    {"_vm_protect", host_fn<&libc_vm_protect>},
+    {"_vm_read", host_fn<&libc_vm_read>},
+    {"_vm_write", host_fn<&libc_vm_write>},
+    {"_mach_port_destroy", host_fn<&libc_mach_port_destroy>},
+    {"_host_get_clock_service", host_fn<&libc_host_get_clock_service>},
+    {"_clock_get_time", host_fn<&libc_clock_get_time>},
+    {"_thread_policy_get", host_fn<&libc_thread_policy_get>},
     {"_thread_suspend", host_fn<&libc_thread_suspend>},
     {"_thread_resume", host_fn<&libc_thread_resume>},
     {"_thread_get_state", host_fn<&libc_thread_get_state>},

@@ -15,6 +15,7 @@
 #include "runtime/libc/stdio.h"
 #include "common/text.h"
 #include "runtime/libc/time.h"
+#include "runtime/libc/zones.h"
 
 namespace vh {
 
@@ -27,6 +28,7 @@ GuestAddr libc_malloc(Environment& env, GuestSize size) { return env_heap(env).a
 void libc_free_checked(Environment& env, GuestAddr p, std::string_view caller) {
   if (p == 0) return;
   GuestHeap& heap = env_heap(env);
+  libc_zones_block_moved(env, p, 0);
   if (heap.free(p)) return;
   if (p < kHeapBase || p >= heap.top())
     env_guest_crash(env, std::string(caller) + " of invalid pointer " + hex_text(p));
@@ -47,6 +49,7 @@ GuestAddr libc_realloc_block(Environment& env, GuestAddr p, GuestSize n) {
   GuestAddr q = heap.alloc(n);
   env_memory(env).copy_within(p, q, std::min(n, old));
   heap.free(p);
+  libc_zones_block_moved(env, p, q);
   return q;
 }
 

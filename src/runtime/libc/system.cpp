@@ -158,6 +158,8 @@ constexpr HostFunctionEntry kSystemTable[] = {
     {"_NXGetArchInfoFromCpuType", host_fn<&libc_nx_get_arch_info_from_cpu_type>},
     {"_NXGetLocalArchInfo", host_fn<&libc_nx_get_local_arch_info>},
     {"_NSVersionOfLinkTimeLibrary", host_fn<&libc_ns_version_of_link_time_library>},
+    // The system's libraries run in the versions the app links against: the export lists' own.
+    {"_NSVersionOfRunTimeLibrary", host_fn<&libc_ns_version_of_link_time_library>},
 };
 
 constexpr DataSymbolEntry kSystemData[] = {

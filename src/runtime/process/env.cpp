@@ -14,6 +14,7 @@
 #include "runtime/gles/glkit.h"
 #include "runtime/gles/gl_entry.h"
 #include "runtime/libc/process_control.h"
+#include "runtime/libc/startup.h"
 #include "runtime/objc/load.h"
 #include "runtime/objc/objc_hooks.h"
 #include "runtime/objc/registry.h"
@@ -113,6 +114,7 @@ void env_write_start_block(Environment& env) {
   cpu.set_reg(2, kStartEnvp);
   cpu.set_reg(3, kStartApple);
   env.guest_environ = kStartEnvp;
+  libc_start_environment(env);
 }
 
 void env_run_app(Environment& env) {

@@ -12,5 +12,8 @@ int sem_unlink(const char *);
 int sem_post(sem_t *);
 int sem_wait(sem_t *);
 int sem_trywait(sem_t *);
+int sem_init(sem_t *, int, unsigned int);
+int sem_destroy(sem_t *);
+int sem_getvalue(sem_t *, int *);
 __END_DECLS
 #endif

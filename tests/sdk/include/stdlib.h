@@ -86,5 +86,8 @@ char *ptsname(int);
 char *devname(dev_t, mode_t);
 char *devname_r(dev_t, mode_t, char *, int);
 int getloadavg(double[], int);
+int putenv(char *);
+const char *getprogname(void);
+void setprogname(const char *);
 __END_DECLS
 #endif

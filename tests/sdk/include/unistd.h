@@ -77,6 +77,7 @@ int setegid(gid_t);
 #define _CS_DARWIN_USER_DIR 65536
 #define _CS_DARWIN_USER_TEMP_DIR 65537
 #define _CS_DARWIN_USER_CACHE_DIR 65538
+extern char **environ;
 pid_t fork(void);
 pid_t vfork(void);
 int execve(const char *, char *const[], char *const[]);

@@ -2,6 +2,7 @@
 #ifndef _VH_OSATOMIC_H
 #define _VH_OSATOMIC_H
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <sys/cdefs.h>
 __BEGIN_DECLS
@@ -35,5 +36,22 @@ void OSMemoryBarrier(void);
 void OSSpinLockLock(volatile OSSpinLock *);
 void OSSpinLockUnlock(volatile OSSpinLock *);
 bool OSSpinLockTry(volatile OSSpinLock *);
+int32_t OSAtomicOr32Orig(uint32_t, volatile uint32_t *);
+int32_t OSAtomicOr32OrigBarrier(uint32_t, volatile uint32_t *);
+int32_t OSAtomicAnd32Orig(uint32_t, volatile uint32_t *);
+int32_t OSAtomicAnd32OrigBarrier(uint32_t, volatile uint32_t *);
+int32_t OSAtomicXor32(uint32_t, volatile uint32_t *);
+int32_t OSAtomicXor32Barrier(uint32_t, volatile uint32_t *);
+int32_t OSAtomicXor32Orig(uint32_t, volatile uint32_t *);
+int32_t OSAtomicXor32OrigBarrier(uint32_t, volatile uint32_t *);
+bool OSAtomicCompareAndSwapLong(long, long, volatile long *);
+bool OSAtomicCompareAndSwapLongBarrier(long, long, volatile long *);
+typedef struct {
+    void *opaque1;
+    long opaque2;
+} OSQueueHead;
+#define OS_ATOMIC_QUEUE_INIT {NULL, 0}
+void OSAtomicEnqueue(OSQueueHead *, void *, size_t);
+void *OSAtomicDequeue(OSQueueHead *, size_t);
 __END_DECLS
 #endif

@@ -129,5 +129,24 @@ host_t mach_host_self(void);
 kern_return_t host_info(host_t, host_flavor_t, host_info_t, mach_msg_type_number_t *);
 kern_return_t host_statistics(host_t, host_flavor_t, host_info_t, mach_msg_type_number_t *);
 kern_return_t host_page_size(host_t, vm_size_t *);
+kern_return_t vm_allocate(task_t, vm_address_t *, vm_size_t, int);
+kern_return_t vm_protect(task_t, vm_address_t, vm_size_t, int, int);
+kern_return_t vm_read(task_t, vm_address_t, vm_size_t, vm_address_t *, mach_msg_type_number_t *);
+kern_return_t vm_write(task_t, vm_address_t, vm_address_t, mach_msg_type_number_t);
+kern_return_t mach_port_destroy(task_t, mach_port_name_t);
+typedef mach_port_t clock_serv_t;
+typedef int clock_id_t;
+#define SYSTEM_CLOCK 0
+#define CALENDAR_CLOCK 1
+#define VM_FLAGS_FIXED 0
+#define VM_FLAGS_ANYWHERE 1
+#define VM_PROT_READ 1
+#define VM_PROT_WRITE 2
+#define THREAD_EXTENDED_POLICY 1
+#define THREAD_TIME_CONSTRAINT_POLICY 2
+#define THREAD_PRECEDENCE_POLICY 3
+kern_return_t host_get_clock_service(host_t, clock_id_t, clock_serv_t *);
+kern_return_t clock_get_time(clock_serv_t, mach_timespec_t *);
+kern_return_t thread_policy_get(thread_act_t, thread_policy_flavor_t, thread_policy_t, mach_msg_type_number_t *, int *);
 __END_DECLS
 #endif
