@@ -319,6 +319,16 @@ std::optional<std::string> notify_name(Environment& env, GuestAddr name) {
   return std::string(posix_memory(env).cstr_bytes(name));
 }
 
+// A registration of the given kind for the app's name; none for a NULL name.
+std::optional<NotifyRegistration> new_registration(Environment& env, GuestAddr name, NotifyRegistration::Kind kind) {
+  auto n = notify_name(env, name);
+  if (!n) return std::nullopt;
+  NotifyRegistration r;
+  r.kind = kind;
+  r.name = *n;
+  return r;
+}
+
 int32_t add_registration(Environment& env, NotifyRegistration r, GuestAddr token_out) {
   NotifyState& st = notify_state(env);
   const int32_t token = st.next_token++;
@@ -342,21 +352,17 @@ uint32_t libc_notify_post(Environment& env, GuestAddr name) {
 }
 
 uint32_t libc_notify_register_check(Environment& env, GuestAddr name, GuestAddr token) {
-  auto n = notify_name(env, name);
-  if (!n) return kNotifyInvalidName;
-  NotifyRegistration r;
-  r.name = *n;
-  add_registration(env, std::move(r), token);
+  auto made = new_registration(env, name, NotifyRegistration::Kind::check);
+  if (!made) return kNotifyInvalidName;
+  add_registration(env, std::move(*made), token);
   return kNotifyOk;
 }
 
 uint32_t libc_notify_register_signal(Environment& env, GuestAddr name, int32_t sig, GuestAddr token) {
-  auto n = notify_name(env, name);
-  if (!n) return kNotifyInvalidName;
+  auto made = new_registration(env, name, NotifyRegistration::Kind::signal);
+  if (!made) return kNotifyInvalidName;
   if (sig < 1 || sig > 31) return kNotifyInvalidSignal;
-  NotifyRegistration r;
-  r.kind = NotifyRegistration::Kind::signal;
-  r.name = *n;
+  NotifyRegistration& r = *made;
   r.signal = uint32_t(sig);
   add_registration(env, std::move(r), token);
   return kNotifyOk;
@@ -366,11 +372,9 @@ uint32_t libc_notify_register_signal(Environment& env, GuestAddr name, int32_t s
 // in network byte order. NOTIFY_REUSE with a descriptor made this way shares it.
 uint32_t libc_notify_register_file_descriptor(Environment& env, GuestAddr name, GuestAddr fd_out, uint32_t flags,
                                               GuestAddr token) {
-  auto n = notify_name(env, name);
-  if (!n) return kNotifyInvalidName;
-  NotifyRegistration r;
-  r.kind = NotifyRegistration::Kind::descriptor;
-  r.name = *n;
+  auto made = new_registration(env, name, NotifyRegistration::Kind::descriptor);
+  if (!made) return kNotifyInvalidName;
+  NotifyRegistration& r = *made;
   if (flags & kNotifyReuse) {
     const int32_t given = int32_t(posix_memory(env).read_u32(fd_out));
     for (const auto& [_, other] : notify_state(env).tokens)
@@ -396,12 +400,10 @@ uint32_t libc_notify_register_file_descriptor(Environment& env, GuestAddr name, 
 
 // The handler block runs on the main thread's run loop with the token, whatever queue is named.
 uint32_t libc_notify_register_dispatch(Environment& env, GuestAddr name, GuestAddr token, GuestAddr, GuestAddr block) {
-  auto n = notify_name(env, name);
-  if (!n) return kNotifyInvalidName;
+  auto made = new_registration(env, name, NotifyRegistration::Kind::block);
+  if (!made) return kNotifyInvalidName;
   if (!block) return kNotifyFailed;
-  NotifyRegistration r;
-  r.kind = NotifyRegistration::Kind::block;
-  r.name = *n;
+  NotifyRegistration& r = *made;
   r.block = objc_block_copy(env, block);  // the registration's own copy, released by notify_cancel
   add_registration(env, std::move(r), token);
   return kNotifyOk;
@@ -411,11 +413,9 @@ uint32_t libc_notify_register_dispatch(Environment& env, GuestAddr name, GuestAd
 // its token answers it.
 uint32_t libc_notify_register_mach_port(Environment& env, GuestAddr name, GuestAddr port, uint32_t flags,
                                         GuestAddr token) {
-  auto n = notify_name(env, name);
-  if (!n) return kNotifyInvalidName;
-  NotifyRegistration r;
-  r.kind = NotifyRegistration::Kind::port;
-  r.name = *n;
+  auto made = new_registration(env, name, NotifyRegistration::Kind::port);
+  if (!made) return kNotifyInvalidName;
+  NotifyRegistration& r = *made;
   r.posted = false;
   if (!(flags & kNotifyReuse)) posix_memory(env).write_u32(port, libc_next_mach_port_name(env));
   add_registration(env, std::move(r), token);
