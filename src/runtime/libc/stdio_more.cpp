@@ -117,7 +117,8 @@ int32_t libc_setlinebuf(Environment& env, GuestAddr file) {
 }
 
 // dprintf: the formatted text written to a descriptor, through a guest block for write's body.
-int32_t print_to_descriptor(Environment& env, int32_t fd, GuestAddr fmt, GuestVarArgs& args) {
+// A secondary thread that finds a full pipe yields, and the call runs again.
+std::optional<int32_t> print_to_descriptor(Environment& env, int32_t fd, GuestAddr fmt, GuestVarArgs& args) {
   std::string out = libc_format_printf(env, std::string(env_memory(env).cstr_bytes(fmt)), args);
   if (out.empty()) return libc_write_descriptor(env, fd, 0, 0);
   struct Block {
@@ -128,10 +129,10 @@ int32_t print_to_descriptor(Environment& env, int32_t fd, GuestAddr fmt, GuestVa
   env_memory(env).write_bytes(block.at, out);
   return libc_write_descriptor(env, fd, block.at, out.size());
 }
-int32_t libc_dprintf(Environment& env, int32_t fd, GuestAddr fmt, GuestVarArgs args) {
+std::optional<int32_t> libc_dprintf(Environment& env, int32_t fd, GuestAddr fmt, GuestVarArgs args) {
   return print_to_descriptor(env, fd, fmt, args);
 }
-int32_t libc_vdprintf(Environment& env, int32_t fd, GuestAddr fmt, GuestAddr va) {
+std::optional<int32_t> libc_vdprintf(Environment& env, int32_t fd, GuestAddr fmt, GuestAddr va) {
   GuestVarArgs args = libc_va_list_args(env, va);
   return print_to_descriptor(env, fd, fmt, args);
 }
