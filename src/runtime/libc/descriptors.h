@@ -80,6 +80,9 @@ std::optional<int32_t> libc_write_descriptor(Environment& env, int32_t fd, Guest
 // The body of read: bytes read into guest memory, 0 at end of file, or -1; nothing when a
 // secondary thread's read of an empty pipe yielded.
 std::optional<int32_t> libc_read_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count);
+// Whether a read (or write) of the descriptor, a pipe or socket-pair end, would wait now: a caller
+// that cannot run again after a yield checks this first.
+bool libc_stream_would_block(Environment& env, int32_t fd, bool write);
 // A positioned read that leaves the descriptor's position alone: bytes read, or an error number.
 struct PreadResult {
   int32_t count = -1;

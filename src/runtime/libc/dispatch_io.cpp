@@ -17,6 +17,7 @@
 #include "runtime/libc/descriptors.h"
 #include "runtime/libc/dispatch_state.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/libc/posix_util.h"
 #include "runtime/libc/process_control.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
@@ -381,8 +382,11 @@ ReadResult read_pieces(Environment& env, int32_t fd, bool random, int64_t at, ui
       got = p.count;
       if (got < 0) r.error = p.error;
     } else {
-      got = libc_read_descriptor(env, fd, block, n);
-      if (got < 0) r.error = libc_errno(env);
+      // A pipe end with nothing to read yet is EAGAIN here: the step cannot wait and run again.
+      const std::optional<int32_t> read =
+          libc_stream_would_block(env, fd, false) ? std::nullopt : libc_read_descriptor(env, fd, block, n);
+      got = read.value_or(-1);
+      if (got < 0) r.error = read ? libc_errno(env) : kEagain;
     }
     if (got <= 0) {
       env_heap(env).free(block);
@@ -418,7 +422,10 @@ std::pair<uint64_t, uint32_t> write_data(Environment& env, int32_t fd, bool rand
       if (w < 0) return {written, kEio};
       if (w > 0) libdispatch_file_event(env, host, kVnodeWrite);
     } else {
-      w = libc_write_descriptor(env, fd, bytes, p.size);
+      const std::optional<int32_t> wrote =
+          libc_stream_would_block(env, fd, true) ? std::nullopt : libc_write_descriptor(env, fd, bytes, p.size);
+      if (!wrote) return {written, kEagain};  // a full pipe
+      w = *wrote;
       if (w < 0) return {written, libc_errno(env)};
     }
     written += uint64_t(w);

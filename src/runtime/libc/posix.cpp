@@ -129,6 +129,15 @@ bool host_poll(int host_fd, short events) {
   return ::poll(&p, 1, 0) > 0 && (p.revents & (events | POLLHUP | POLLERR | POLLNVAL));
 }
 
+}  // namespace
+
+bool libc_stream_would_block(Environment& env, int32_t fd, bool write) {
+  const DescriptorEntry* e = libc_find_descriptor(env, fd);
+  return e && e->stream_end && !host_poll(e->host_fd, write ? POLLOUT : POLLIN);
+}
+
+namespace {
+
 StreamWait wait_stream_end(Environment& env, const DescriptorEntry& e, short events, std::string_view what) {
   const int host = e.host_fd;
   if (host_poll(host, events)) return StreamWait::ready;
