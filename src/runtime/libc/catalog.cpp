@@ -14,6 +14,7 @@
 #include "runtime/libc/files.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/getopt.h"
+#include "runtime/libc/kqueue.h"
 #include "runtime/libc/limits.h"
 #include "runtime/libc/locks.h"
 #include "runtime/libc/logging.h"
@@ -85,6 +86,7 @@ constexpr ModuleTables kModules[] = {
     {"libSystem", &libc_limits_functions, &libc_limits_data_symbols},
     {"libSystem", &libc_logging_functions, nullptr},
     {"libSystem", &libc_zones_functions, nullptr},
+    {"libSystem", &libc_kqueue_functions, nullptr},
     {"libSystem", &libc_startup_functions, &libc_startup_data_symbols},
     {"libSystem", &libc_paths_functions, nullptr},
     {"libSystem", &libc_socket_functions, &libc_socket_data_symbols},

@@ -50,6 +50,7 @@ struct DescriptorEntry {
   // that would block waits for another guest thread instead of blocking the emulator.
   bool stream_end = false;
   bool nonblocking = false;  // O_NONBLOCK of a pipe end
+  uint64_t kqueue = 0;       // the event queue a kqueue descriptor names (shared by its copies); 0 for others
 };
 
 struct FileDescriptorTable {
