@@ -256,7 +256,8 @@ std::string libc_stream_read(StdioStream& s, size_t count) {
   return out;
 }
 
-uint64_t libc_stream_write(StdioStream& s, std::string_view bytes) {
+namespace {
+uint64_t stream_write(StdioStream& s, std::string_view bytes) {
   switch (s.kind) {
     case StdioStreamKind::Disk:
       if (!host_write_all(s.host_fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
@@ -277,6 +278,19 @@ uint64_t libc_stream_write(StdioStream& s, std::string_view bytes) {
   return 0;
 }
 
+// The vnode sources watching a disk stream's file hear of each write that put bytes in it.
+int64_t size_before_write(Environment& env, const StdioStream& s) {
+  return s.kind == StdioStreamKind::Disk ? libdispatch_size_before_change(env, s.host_fd) : -1;
+}
+}  // namespace
+
+uint64_t libc_stream_write(Environment& env, StdioStream& s, std::string_view bytes) {
+  const int64_t size_before = size_before_write(env, s);
+  const uint64_t written = stream_write(s, bytes);
+  if (written) libdispatch_file_changed(env, s.host_fd, size_before, kVnodeWrite);
+  return written;
+}
+
 uint64_t libc_stream_write_guest(Environment& env, StdioStream& s, GuestAddr buffer, uint64_t count) {
   if (s.kind == StdioStreamKind::StandardInput) {
     s.error = true;
@@ -285,14 +299,16 @@ uint64_t libc_stream_write_guest(Environment& env, StdioStream& s, GuestAddr buf
   const GuestMemory& mem = env_cpu(env).memory();
   // The whole range is checked first, then it goes out in pieces straight from guest memory.
   mem.check(buffer, count);
-  for (uint64_t done = 0; done < count;) {
+  const int64_t size_before = size_before_write(env, s);
+  uint64_t done = 0;
+  while (done < count) {
     uint64_t n = std::min(count - done, kChunk);
     const char* p = reinterpret_cast<const char*>(guest_chunk(mem, buffer + done, n));
-    if (libc_stream_write(s, std::string_view(p, size_t(n))) != n) return 0;
+    if (stream_write(s, std::string_view(p, size_t(n))) != n) break;
     done += n;
   }
-  if (count && s.kind == StdioStreamKind::Disk) libdispatch_file_event(env, s.host_fd, kVnodeWrite);
-  return count;
+  if (done) libdispatch_file_changed(env, s.host_fd, size_before, kVnodeWrite);
+  return done == count ? count : 0;
 }
 
 namespace {
@@ -531,7 +547,7 @@ int32_t libc_ungetc(Environment& env, int32_t c, GuestAddr file) {
 
 int32_t libc_fputc(Environment& env, int32_t c, GuestAddr file) {
   char b = char(c);
-  libc_stream_write(libc_stdio_stream(env, file), std::string_view(&b, 1));
+  libc_stream_write(env, libc_stdio_stream(env, file), std::string_view(&b, 1));
   return c & 0xFF;
 }
 
@@ -548,13 +564,13 @@ StdioStream& standard_output(Environment& env) {
 
 int32_t libc_putchar(Environment& env, int32_t c) {
   char b = char(c);
-  libc_stream_write(standard_output(env), std::string_view(&b, 1));
+  libc_stream_write(env, standard_output(env), std::string_view(&b, 1));
   return c & 0xFF;
 }
 
 int32_t libc_fputs(Environment& env, GuestAddr string, GuestAddr file) {
   StdioStream& s = libc_stdio_stream(env, file);
-  libc_stream_write(s, env_memory(env).cstr_bytes(string));
+  libc_stream_write(env, s, env_memory(env).cstr_bytes(string));
   return 1;
 }
 
@@ -562,7 +578,7 @@ int32_t libc_puts(Environment& env, GuestAddr string) {
   StdioStream& s = standard_output(env);
   std::string line(env_memory(env).cstr_bytes(string));
   line += '\n';
-  libc_stream_write(s, line);
+  libc_stream_write(env, s, line);
   return 1;
 }
 
@@ -574,7 +590,7 @@ int32_t libc_fputws(Environment& env, GuestAddr wide, GuestAddr file) {
     if (u == 0) break;
     utf8_append(text, u);
   }
-  libc_stream_write(s, text);
+  libc_stream_write(env, s, text);
   return 0;
 }
 

@@ -60,7 +60,7 @@ uint64_t libc_stream_read_guest(Environment& env, StdioStream& s, GuestAddr buff
 // Reads up to count bytes (count is small: the caller's own bound) into host memory.
 std::string libc_stream_read(StdioStream& s, size_t count);
 // Writes; returns the count reported as written (0 on a disk failure or to standard input).
-uint64_t libc_stream_write(StdioStream& s, std::string_view bytes);
+uint64_t libc_stream_write(Environment& env, StdioStream& s, std::string_view bytes);
 uint64_t libc_stream_write_guest(Environment& env, StdioStream& s, GuestAddr buffer, uint64_t count);
 
 // The message table behind strerror and perror: nothing for unknown numbers.

@@ -41,7 +41,7 @@ int32_t libc_getc_unlocked(Environment& env, GuestAddr file) { return read_byte(
 int32_t libc_getchar_unlocked(Environment& env) { return libc_getc_unlocked(env, current_stdin(env)); }
 int32_t libc_putc_unlocked(Environment& env, int32_t c, GuestAddr file) {
   char b = char(c);
-  libc_stream_write(libc_stdio_stream(env, file), std::string_view(&b, 1));
+  libc_stream_write(env, libc_stdio_stream(env, file), std::string_view(&b, 1));
   return c & 0xFF;
 }
 int32_t libc_putchar_unlocked(Environment& env, int32_t c) {
@@ -75,7 +75,7 @@ int32_t libc_getw(Environment& env, GuestAddr file) {
 }
 int32_t libc_putw(Environment& env, int32_t w, GuestAddr file) {
   char b[4] = {char(w), char(w >> 8), char(w >> 16), char(w >> 24)};
-  return libc_stream_write(libc_stdio_stream(env, file), std::string_view(b, 4)) == 4 ? 0 : -1;
+  return libc_stream_write(env, libc_stdio_stream(env, file), std::string_view(b, 4)) == 4 ? 0 : -1;
 }
 
 // fgetln: the next line with its newline (the last one may lack it), not NUL-terminated, in a
