@@ -16,12 +16,10 @@
 namespace vh {
 
 namespace {
-
-constexpr GuestSize kDirentSize = 1048;
 constexpr uint8_t kDtDir = 4, kDtReg = 8, kDtLnk = 10;
+}  // namespace
 
-// A snapshot of the folder: ".", "..", the host entries in byte order, then the links in it.
-std::vector<DirectoryListingEntry> list_folder(const GuestFileSystem& fs, std::string_view path) {
+std::vector<DirectoryListingEntry> libc_list_folder(const GuestFileSystem& fs, std::string_view path) {
   std::vector<DirectoryListingEntry> out{{".", kDtDir}, {"..", kDtDir}};
   if (auto m = fs_host_path(fs, path)) {
     std::vector<DirectoryListingEntry> host;
@@ -42,6 +40,10 @@ std::vector<DirectoryListingEntry> list_folder(const GuestFileSystem& fs, std::s
     out.push_back({std::move(name), kDtLnk});
   return out;
 }
+
+namespace {
+
+constexpr GuestSize kDirentSize = 1048;
 
 void fill_dirent(const GuestMemory& mem, GuestAddr at, const DirectoryListingEntry& e, size_t index) {
   mem.fill(at, 0, kDirentSize);
@@ -80,7 +82,7 @@ GuestAddr libc_opendir(Environment& env, GuestAddr path) {
   GuestHeap& heap = env_heap(env);
   GuestAddr handle = heap.alloc(16);
   GuestAddr buffer = heap.alloc(kDirentSize);
-  libc_posix_state(env).dirs[handle] = DirectoryStream{list_folder(fs, p), 0, buffer};
+  libc_posix_state(env).dirs[handle] = DirectoryStream{libc_list_folder(fs, p), 0, buffer};
   return handle;
 }
 
