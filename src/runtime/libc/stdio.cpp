@@ -206,6 +206,18 @@ size_t read_into(StdioStream& s, uint8_t* dest, size_t n, bool& done) {
     dest[got++] = s.pushback.back();
     s.pushback.pop_back();
   }
+  if (s.kind == StdioStreamKind::Functions) {
+    while (got < n) {
+      int64_t r = libc_stream_function_read(s, dest + got, n - got);
+      if (r < 0) s.error = true;
+      if (r <= 0) {
+        done = true;
+        return got;
+      }
+      got += size_t(r);
+    }
+    return got;
+  }
   if (s.kind != StdioStreamKind::Disk) {
     done = got < n;
     return got;
@@ -274,6 +286,16 @@ uint64_t stream_write(StdioStream& s, std::string_view bytes) {
     case StdioStreamKind::StandardInput:
       s.error = true;
       return 0;
+    case StdioStreamKind::Functions:
+      for (size_t done = 0; done < bytes.size();) {
+        int64_t r = libc_stream_function_write(s, bytes.substr(done));
+        if (r <= 0) {
+          s.error = true;
+          return done;
+        }
+        done += size_t(r);
+      }
+      return bytes.size();
   }
   return 0;
 }
@@ -320,8 +342,8 @@ void close_host(StdioStream& s) {
   s.host_fd = -1;
 }
 
-// Enters a disk stream under a FILE block from the free list or a new heap block.
-GuestAddr make_disk_stream(Environment& env, int fd) {
+// Enters a stream under a FILE block from the free list or a new heap block.
+GuestAddr enter_stream(Environment& env, StdioStream stream) {
   LibcState& st = env_libc(env);
   GuestAddr f;
   if (!st.free_files.empty()) {
@@ -334,10 +356,14 @@ GuestAddr make_disk_stream(Environment& env, int fd) {
   env_memory(env).write_u16(f + 12, 0x10);
   auto old = st.streams.find(f);
   if (old != st.streams.end()) close_host(old->second);
+  st.streams[f] = std::move(stream);
+  return f;
+}
+
+GuestAddr make_disk_stream(Environment& env, int fd) {
   StdioStream s;
   s.host_fd = fd;
-  st.streams[f] = std::move(s);
-  return f;
+  return enter_stream(env, std::move(s));
 }
 
 GuestAddr libc_fopen(Environment& env, GuestAddr path, GuestAddr mode) {
@@ -442,13 +468,22 @@ int32_t libc_fclose(Environment& env, GuestAddr file) {
     }
     env_guest_crash(env, "fclose on invalid FILE* " + hex_text(file));
   }
-  close_host(it->second);
-  st.streams.erase(it);
+  // A funopen stream's close function runs first; its failure is fclose's, the stream goes all
+  // the same.
+  int32_t result = 0;
+  if (it->second.kind == StdioStreamKind::Functions) {
+    StdioFunctions fn = it->second.functions;
+    st.streams.erase(it);
+    if (fn.close && int32_t(uint32_t(env_call_guest(env, fn.close, {fn.cookie}))) != 0) result = -1;
+  } else {
+    close_host(it->second);
+    st.streams.erase(it);
+  }
   if (env_heap(env).block_size(file)) {
     env_memory(env).fill(file, 0, kFileRecordSize);
     st.free_files.push_back(file);
   }
-  return 0;
+  return result;
 }
 
 uint64_t item_total(uint32_t size, uint32_t count) {
@@ -545,10 +580,10 @@ int32_t libc_ungetc(Environment& env, int32_t c, GuestAddr file) {
   return c;
 }
 
+// The byte written, or EOF when the stream refused it.
 int32_t libc_fputc(Environment& env, int32_t c, GuestAddr file) {
   char b = char(c);
-  libc_stream_write(env, libc_stdio_stream(env, file), std::string_view(&b, 1));
-  return c & 0xFF;
+  return libc_stream_write(env, libc_stdio_stream(env, file), std::string_view(&b, 1)) == 1 ? (c & 0xFF) : -1;
 }
 
 int32_t libc_swbuf(Environment& env, int32_t c, GuestAddr file) {
@@ -600,6 +635,12 @@ int32_t seek(Environment& env, GuestAddr file, int64_t offset, int32_t whence) {
     libc_set_errno(env, kEinval);
     return -1;
   }
+  if (s.kind == StdioStreamKind::Functions) {
+    int64_t pending = int64_t(s.pushback.size());
+    s.pushback.clear();
+    s.eof = false;
+    return libc_stream_function_seek(s, whence == 1 ? offset - pending : offset, whence) < 0 ? -1 : 0;
+  }
   if (s.kind != StdioStreamKind::Disk) {
     libc_set_errno(env, kEspipe);
     return -1;
@@ -627,6 +668,10 @@ int32_t libc_fseeko(Environment& env, GuestAddr file, int64_t offset, int32_t wh
 
 int64_t tell(Environment& env, GuestAddr file) {
   StdioStream& s = libc_stdio_stream(env, file);
+  if (s.kind == StdioStreamKind::Functions) {
+    int64_t at = libc_stream_function_seek(s, 0, 1);
+    return at < 0 ? -1 : at - int64_t(s.pushback.size());
+  }
   if (s.kind != StdioStreamKind::Disk) return -1;
   off_t r = ::lseek(s.host_fd, 0, SEEK_CUR);
   if (r < 0) return -1;
@@ -653,7 +698,9 @@ int32_t libc_fsetpos(Environment& env, GuestAddr file, GuestAddr pos) {
 
 void libc_rewind(Environment& env, GuestAddr file) {
   StdioStream& s = libc_stdio_stream(env, file);
-  if (s.kind == StdioStreamKind::Disk) {
+  if (s.kind == StdioStreamKind::Functions) {
+    seek(env, file, 0, 0);
+  } else if (s.kind == StdioStreamKind::Disk) {
     s.pushback.clear();
     s.eof = false;
     ::lseek(s.host_fd, 0, SEEK_SET);
@@ -679,6 +726,7 @@ int32_t libc_fileno(Environment& env, GuestAddr file) {
     case StdioStreamKind::StandardOutput: return 1;
     case StdioStreamKind::StandardError: return 2;
     case StdioStreamKind::StandardInput: return 0;
+    case StdioStreamKind::Functions: return -1;
   }
   return 3;
 }
@@ -820,6 +868,8 @@ constexpr DataSymbolEntry kStdioData[] = {
 };
 
 }  // namespace
+
+GuestAddr libc_new_stream(Environment& env, StdioStream stream) { return enter_stream(env, std::move(stream)); }
 
 std::span<const HostFunctionEntry> libc_stdio_functions() { return kStdioTable; }
 std::span<const DataSymbolEntry> libc_stdio_data_symbols() { return kStdioData; }

@@ -88,5 +88,7 @@ void setbuffer(FILE *, char *, int);
 int setlinebuf(FILE *);
 int dprintf(int, const char *, ...) __printflike(2, 3);
 int vdprintf(int, const char *, va_list) __printflike(2, 0);
+FILE *funopen(const void *, int (*)(void *, char *, int), int (*)(void *, const char *, int),
+               fpos_t (*)(void *, fpos_t, int), int (*)(void *));
 __END_DECLS
 #endif
