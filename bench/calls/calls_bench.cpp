@@ -8,7 +8,8 @@
 //                                  function (as a comparator or a delegate is called)
 //   calls.*_vs_loop_iteration      those calls against one iteration of an empty guest loop
 //   calls.leaf_host_call_ns        strlen of a short string through its symbol stub: a leaf host
-//                                  call, answered inside the engine's interrupt hook
+//                                  call, bound to its trampoline's BX LR word and answered in the
+//                                  engine's block hook there
 //   calls.leaf_host_call_vs_loop_iteration  that call against one iteration of an empty guest
 //                                  loop (subs, bne)
 //   calls.leaf_host_call_stopping_ns  the same call with the CPU stopped and started for it, as
@@ -19,9 +20,10 @@
 //                                  trampolines, against the same empty loop there
 //   calls.bare_engine_leaf_call_return_word_vs_loop_iteration  the same with the import bound to
 //                                  the trampoline's BX LR word, answered by a block hook there
-//   calls.leaf_host_call_our_part_vs_loop_iteration  what the product adds to the SVC shape, the
-//                                  one it answers leaf calls in (the block hook's PC write leaves
-//                                  the engine's run loop and costs more than the exception)
+//   calls.leaf_host_call_our_part_vs_loop_iteration  what the product adds to the return-word
+//                                  shape, the one it answers leaf calls in (the block hook's PC
+//                                  write leaves the engine's run loop and costs more than the
+//                                  exception; at the return word the trampoline's BX LR returns)
 #include <chrono>
 #include <cstdio>
 #include <variant>
@@ -130,7 +132,7 @@ int run() {
   double leaf = best_seconds([&] { env_call_guest(env, leaf_loop, {text, 0, k, strlen_stub}); }) / k;
   const uint32_t spins = bench_count<uint32_t>(50000000);
   double iteration = best_seconds([&] { env_call_guest(env, code_address(spec, kEmptyLoop), {0, 0, spins}); }) / spins;
-  cpu.set_svc_hook(nullptr, nullptr);
+  env_remove_svc_hook(env);
   double stopping = best_seconds([&] { env_call_guest(env, leaf_loop, {text, 0, k, strlen_stub}); }) / k;
   env_install_svc_hook(env);
   report("calls.leaf_host_call_ns", leaf * 1e9, "ns");
@@ -158,7 +160,7 @@ int run() {
   report("calls.bare_engine_leaf_call_svc_vs_loop_iteration", bare_svc / bare_iteration, "x");
   report("calls.bare_engine_leaf_call_block_vs_loop_iteration", bare_block / bare_iteration, "x");
   report("calls.bare_engine_leaf_call_return_word_vs_loop_iteration", bare_return_word / bare_iteration, "x");
-  report("calls.leaf_host_call_our_part_vs_loop_iteration", leaf / iteration - bare_svc / bare_iteration, "x");
+  report("calls.leaf_host_call_our_part_vs_loop_iteration", leaf / iteration - bare_return_word / bare_iteration, "x");
   report("calls.call_guest_empty_ns", guest * 1e9, "ns");
   report("calls.call_guest_empty_vs_loop_iteration", guest / iteration, "x");
   report("calls.nested_call_guest_empty_ns", nested * 1e9, "ns");

@@ -86,7 +86,7 @@ int main() {
   double churn = p.time("bench_churn", objects) / objects;
   ObjcRuntime& rt = objc_runtime(*p.env);
   objc_send_cache_enable(rt, false);
-  p.env->cpu->set_svc_hook(nullptr, nullptr);
+  env_remove_svc_hook(*p.env);
   double guest_before = p.time("bench_send_guest", m), host_before = p.time("bench_send_host", m);
   report("objc.msgsend_guest_hit_ns", send_guest / m * 1e9, "ns");
   report("objc.msgsend_guest_hit_stopping_ns", guest_before / m * 1e9, "ns");

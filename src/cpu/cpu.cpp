@@ -69,6 +69,8 @@ constexpr uint32_t kExcpDataAbort = 4;
 constexpr uint32_t kStopThumbSvc = 1u << 24;
 constexpr uint32_t kStopException = 1u << 25;
 constexpr uint32_t kStopAnswered = 1u << 26;
+// The return-word hook left a call for the ordinary path: the trampoline's number in the low bits.
+constexpr uint32_t kStopReturnWord = 1u << 27;
 
 // A stop the watchdog requested while the engine was not yet counting itself running is lost;
 // while a timed-out run goes on, the watchdog repeats its stop at this interval.
@@ -142,6 +144,20 @@ class CpuEngine {
   uc_hook block_hook = 0;
   CpuSvcHook svc_hook = nullptr;
   void* svc_context = nullptr;
+  uc_hook trampoline_hook = 0;
+  CpuReturnWordHook return_word_hook = nullptr;
+  // The BX LR word (0: none) after the SVC of a call the SVC hook answered, which the guest has
+  // not yet passed: the return-word hook lets that word return without answering. In a
+  // time-limited run a stop may come before the word runs, so it stays set until the next
+  // trampoline block or the run's end (with the caller's LR then, to tell it from a later call).
+  uint32_t answered_at_svc = 0;
+  uint32_t answered_at_svc_lr = 0;
+  // The last address host code jumped to with set_pc (0: none since the call began, or a whole
+  // state put back since). A call that leaves the PC on its own trampoline's BX LR word either
+  // never moved it or jumped there (a send that tail-calls the send function it runs in): only
+  // the jump is a new call of that word.
+  uint32_t last_jump = 0;
+  bool jumped_to(uint32_t at) const { return last_jump == at; }
   bool limited_run = false;  // the watchdog may stop the run
   // The engine sizes its TLB only when it is flushed, from how full the table got since the last
   // flush: it grows while the working set fills it and shrinks when it stays mostly empty. So the
@@ -446,18 +462,34 @@ class CpuEngine {
         code = word & 0x00FFFFFF;
         // SVC #0 is the return to the host, never a call for the hook to answer.
         if (self->svc_hook && code != 0) {
+          uint32_t writes = self->pc_writes;
+          self->last_jump = 0;
           CpuSvcAnswer a = self->svc_hook(self->svc_context, code, pc);
           if (a != CpuSvcAnswer::stop) {
             uint32_t now = pc;
-            if (a == CpuSvcAnswer::answered_stop || self->limited_run) uc_reg_read(uc, UC_ARM_REG_PC, &now);
+            if (a == CpuSvcAnswer::answered_stop || self->limited_run || self->pc_writes != writes)
+              uc_reg_read(uc, UC_ARM_REG_PC, &now);
+            const bool trampoline = pc - 4 - kTrampolineBase < kTrampolineEnd - kTrampolineBase;
+            if (now == pc && self->jumped_to(pc)) now = pc | 1;  // a new call of the BX LR word: not in place
+            if (now == pc && a == CpuSvcAnswer::answered) {
+              if (trampoline) {
+                // The trampoline's BX LR comes next and returns; the return-word hook lets it.
+                self->answered_at_svc = pc;
+                self->answered_at_svc_lr = 0;
+                if (self->limited_run) uc_reg_read(uc, UC_ARM_REG_LR, &self->answered_at_svc_lr);
+              }
+              return;
+            }
             // Unbounded, nothing else stops the engine: a moved PC takes effect as it goes on.
-            if (a == CpuSvcAnswer::answered && (!self->limited_run || now == pc)) return;
-            code = kStopAnswered;
+            if (now != pc && a == CpuSvcAnswer::answered && !self->limited_run) return;
             if (now != pc) {
               uint32_t t = 0;
               uc_reg_read(uc, UC_ARM_REG_CPSR, &t);
-              self->stop.resume_at = now | ((t >> 5) & 1);
+              self->stop.resume_at = (now & ~1u) | ((t >> 5) & 1);
+            } else if (trampoline) {
+              uc_reg_read(uc, UC_ARM_REG_LR, &self->stop.resume_at);  // as the BX LR would
             }
+            code = kStopAnswered;
           }
         }
       }
@@ -469,6 +501,61 @@ class CpuEngine {
     self->stop.pending = 1;
     self->stop.code = code;
     self->stop.pc = pc;
+    uc_emu_stop(uc);
+  }
+
+  // Every block that starts in the trampoline region: a call that reached a trampoline's BX LR
+  // word directly (a leaf host function's bound address) is answered here, before that word
+  // runs and returns to the caller.
+  static void trampoline_block_hook(uc_engine* uc, uint64_t address, uint32_t, void* user) {
+    auto* self = static_cast<CpuEngine*>(user);
+    const uint32_t at = uint32_t(address);
+    if (self->answered_at_svc) {
+      const bool passing = at == self->answered_at_svc;
+      if (!passing || !self->limited_run) self->answered_at_svc = 0;
+      if (passing) return;
+    }
+    if ((at & 7) == 0 || !self->return_word_hook) return;
+    const uint32_t number = (at - kTrampolineBase) >> 3;
+    self->guest_ran();
+    const uint32_t writes = self->pc_writes;
+    self->last_jump = 0;
+    const CpuSvcAnswer a = self->return_word_hook(self->svc_context, number);
+    if (a == CpuSvcAnswer::pass) return;
+    if (a == CpuSvcAnswer::stop) {
+      self->stop.pending = 1;
+      self->stop.code = kStopReturnWord | number;
+      self->stop.pc = at;
+      uc_emu_stop(uc);
+      return;
+    }
+    uint32_t now = at;
+    if (a == CpuSvcAnswer::answered_stop || self->limited_run || self->pc_writes != writes)
+      uc_reg_read(uc, UC_ARM_REG_PC, &now);
+    const bool jumped_here = now == at && self->jumped_to(at);  // a new call of this word
+    // Unbounded, nothing else stops the engine: the BX LR returns, or the moved PC takes effect.
+    // A PC written with this very address (a whole context put back) would run this block and its
+    // hook again: the call goes on at LR instead, as the BX LR would take it.
+    if (a == CpuSvcAnswer::answered && !self->limited_run) {
+      if (now == at && self->pc_writes != writes && !jumped_here) {
+        uint32_t lr = 0;
+        uc_reg_read(uc, UC_ARM_REG_LR, &lr);
+        uc_reg_write(uc, UC_ARM_REG_PC, &lr);
+      }
+      return;
+    }
+    // A stop ends the block before its BX LR: the run resumes at LR (or where the call moved the
+    // PC) when it ends, never on the word that would answer the call again.
+    if (now != at || jumped_here) {
+      uint32_t t = 0;
+      uc_reg_read(uc, UC_ARM_REG_CPSR, &t);
+      self->stop.resume_at = now | ((t >> 5) & 1);
+    } else {
+      uc_reg_read(uc, UC_ARM_REG_LR, &self->stop.resume_at);
+    }
+    self->stop.pending = 1;
+    self->stop.code = kStopAnswered;
+    self->stop.pc = at;
     uc_emu_stop(uc);
   }
 
@@ -555,6 +642,11 @@ std::unique_ptr<Cpu> Cpu::create(int* engine_error) {
                          e.get(), 1, 0)))
     return fail(err);
 
+  if ((err = uc_hook_add(e->uc, &e->trampoline_hook, UC_HOOK_BLOCK,
+                         reinterpret_cast<void*>(&CpuEngine::trampoline_block_hook), e.get(), kTrampolineBase,
+                         kTrampolineEnd - 1)))
+    return fail(err);
+
   // The host trampolines are always code.
   e->mark_executable(kTrampolineBase, kTrampolineEnd - kTrampolineBase);
 
@@ -586,6 +678,7 @@ void Cpu::set_reg(unsigned n, uint32_t value) {
 }
 
 void Cpu::set_pc(uint32_t value) {
+  engine_->last_jump = value;
   engine_->settle();
   engine_->pc_unwritten = false;
   engine_->pc_changed();
@@ -691,6 +784,7 @@ CpuContext Cpu::save_context() const {
 }
 
 void Cpu::restore_context(const CpuContext& c) {
+  engine_->last_jump = 0;
   engine_->settle();
   engine_->pc_unwritten = false;
   engine_->pc_changed();
@@ -730,6 +824,7 @@ void Cpu::pop_state(bool restore) {
   CpuEngine::KeptState& k = e.kept_states[i];
   // A deeper state still pending: nothing ran since, but the registers are as it holds them.
   if (e.pending != i) e.settle();
+  if (restore) e.last_jump = 0;
   if (restore && (e.plain || (e.clean_slot != i && e.pending != i))) {
     e.pc_unwritten = false;
     e.pc_changed();
@@ -814,6 +909,14 @@ uint64_t Cpu::get_result() const {
 void Cpu::set_svc_hook(CpuSvcHook hook, void* context) {
   engine_->svc_hook = hook;
   engine_->svc_context = context;
+}
+
+void Cpu::set_return_word_hook(CpuReturnWordHook hook) { engine_->return_word_hook = hook; }
+
+void Cpu::forget_jump() { engine_->last_jump = 0; }
+
+void Cpu::return_from_call(GuestAddr trampoline) {
+  if (get_pc() == trampoline + 4 && !engine_->jumped_to(trampoline + 4)) set_pc(get_lr());
 }
 
 void Cpu::mark_executable(GuestAddr addr, GuestSize size) { engine_->mark_executable(addr, size); }
@@ -931,6 +1034,22 @@ std::vector<std::pair<GuestAddr, uint64_t>> Cpu::block_profile_report(size_t n) 
 
 CpuRunResult Cpu::run(uint64_t limit_us) {
   CpuEngine& e = *engine_;
+  // The engine runs no block hook for the block a run starts with: a call that arrives at a
+  // trampoline's BX LR word there (host code set the PC to it, or a stop came before its hook
+  // ran) is answered here, outside the engine, as the hook would have.
+  while (e.return_word_hook) {
+    e.settle();
+    const uint32_t at = e.resume_known && !e.plain ? e.resume_known : e.resume_address();
+    if ((at & 7) != 4 || at - kTrampolineBase >= kTrampolineEnd - kTrampolineBase) break;
+    const uint32_t number = (at - kTrampolineBase) >> 3;
+    const uint32_t writes = e.pc_writes;
+    e.last_jump = 0;
+    const CpuSvcAnswer a = e.return_word_hook(e.svc_context, number);
+    if (a == CpuSvcAnswer::pass) break;
+    if (a == CpuSvcAnswer::stop) return CpuSvc{number, at};
+    if (e.pc_writes == writes || (get_pc() == at && !e.jumped_to(at))) set_pc(get_lr());
+    if (a == CpuSvcAnswer::answered_stop) return CpuCallAnswered{};
+  }
   WatchdogState& w = e.watchdog;
   if (limit_us) {
     std::lock_guard g(w.lock);
@@ -953,6 +1072,7 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
       e.last_tlb_flush = now;
     }
   }
+  e.answered_at_svc = 0;
   for (;;) {
     e.stop.pending = 0;
     e.stop.resume_at = 0;
@@ -994,6 +1114,13 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
     w.wake.notify_all();
   }
 
+  // A stop between a call the SVC hook answered and its trampoline's BX LR: the call is done,
+  // so the guest goes on at the caller's LR. (A later call of the same word from elsewhere has
+  // another LR; one from the same place came through another trampoline block, which cleared it.)
+  if (uint32_t at = std::exchange(e.answered_at_svc, 0)) {
+    uint32_t lr = get_lr();
+    if (get_pc() == at && (!e.answered_at_svc_lr || lr == e.answered_at_svc_lr)) set_pc(lr);
+  }
   CpuStopCell cell = e.stop;
   e.stop.pending = 0;
   // The PC the SVC hook moved, written again now that the engine has stopped.
@@ -1006,6 +1133,7 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
     }
     // The host call of every SVC stop needs no register read here, nor does the next run: it
     // goes on after the SVC, in ARM state, unless something moves the PC first.
+    if (cell.code & kStopReturnWord) return CpuSvc{cell.code & 0x00FFFFFF, cell.pc};
     if (!(cell.code & (kStopException | kStopThumbSvc))) {
       if (!pc_moved) e.resume_known = cell.pc;
       return CpuSvc{cell.code & 0x00FFFFFF, cell.pc};

@@ -46,9 +46,24 @@ using CpuRunResult = std::variant<CpuSvc, CpuSliceExpired, CpuError, CpuCallAnsw
 // CpuSvc as if there were no hook. The hook must not throw and must not start the engine again.
 // A PC the hook moved in a time-limited run ends the run (CpuCallAnswered, the PC as the hook
 // left it): the watchdog's stop must not meet a PC write inside the engine.
-enum class CpuSvcAnswer : uint8_t { stop, answered, answered_stop };
+//
+// A call the SVC hook answered goes on at the caller's LR, not on the trampoline's BX LR: the
+// return-word hook below answers calls that reach that word, and must not see this one again.
+//
+// The return-word hook answers a call that reached trampoline i's second word (its BX LR)
+// directly, the address the imports of leaf host functions are bound to. `pass`: nothing to
+// answer there (a trampoline whose calls arrive at its SVC), the BX LR runs; `stop`: the run
+// ends with CpuSvc{i, that address} and the call unanswered, for the ordinary path (which
+// then resumes at LR, see Cpu::return_from_call); `answered`: the BX LR returns to the caller, or
+// the guest goes on where the hook moved the PC; `answered_stop`: the run ends with
+// CpuCallAnswered, resuming at LR or where the hook moved the PC. In a time-limited run every
+// answer ends the run that way: a stop of the watchdog arriving while the call is answered would
+// otherwise leave the PC on the BX LR, answering the call again as the next run starts.
+enum class CpuSvcAnswer : uint8_t { stop, answered, answered_stop, pass };
 // number: the SVC's 24-bit immediate; pc: the address after the SVC.
 using CpuSvcHook = CpuSvcAnswer (*)(void* context, uint32_t number, uint32_t pc);
+// number: the trampoline whose second word the call reached.
+using CpuReturnWordHook = CpuSvcAnswer (*)(void* context, uint32_t number);
 
 // What the interrupt hook leaves for the run to collect.
 struct CpuStopCell {
@@ -85,6 +100,17 @@ class Cpu {
   // Installs the hook that may answer ARM-state SVCs without ending the run (none: every SVC
   // ends it). A run ended by the watchdog while the hook answered returns CpuSliceExpired.
   void set_svc_hook(CpuSvcHook hook, void* context);
+  // Installs the hook that answers calls reaching a trampoline's BX LR word (none: those words
+  // only return). Its context is the SVC hook's.
+  void set_return_word_hook(CpuReturnWordHook hook);
+  // After the ordinary path answered a call that stopped at trampoline `trampoline` (its SVC, or
+  // the return-word hook's stop): unless the call moved the PC, the guest goes on at LR, as the
+  // trampoline's BX LR would take it, without running that word, where the return-word hook
+  // would answer the call a second time.
+  // A PC left on that word by a jump of host code there (set_pc) is a new call of it, not the
+  // end of this one: forget_jump() as the call starts.
+  void return_from_call(GuestAddr trampoline);
+  void forget_jump();
 
   // Runs from the current PC until an SVC, an error or (with limit_us > 0) the time limit.
   CpuRunResult run(uint64_t limit_us);

@@ -58,7 +58,8 @@ std::vector<uint8_t> bytes_of(T v) {
   return b;
 }
 
-int32_t _AudioSessionGetProperty(Environment& env, uint32_t id, GuestAddr size_ptr, GuestAddr data) {
+// The value of a session property; none for one that is neither fixed nor set.
+std::optional<std::vector<uint8_t>> session_value(Environment& env, uint32_t id, bool make_objects) {
   std::vector<uint8_t> value;
   switch (id) {
     case 0x61696176:  // 'aiav' audio input available
@@ -66,7 +67,7 @@ int32_t _AudioSessionGetProperty(Environment& env, uint32_t id, GuestAddr size_p
       value = bytes_of<uint32_t>(0);
       break;
     case 0x61757274:  // 'aurt' the route, a new string the caller owns
-      value = bytes_of<uint32_t>(ns_string_from_utf8(env, "Speaker"));
+      value = bytes_of<uint32_t>(make_objects ? ns_string_from_utf8(env, "Speaker") : 0);
       break;
     case 0x63686F76:  // 'chov' output volume
       value = bytes_of<float>(1.0f);
@@ -77,10 +78,17 @@ int32_t _AudioSessionGetProperty(Environment& env, uint32_t id, GuestAddr size_p
     default: {
       auto& props = audio(env).session_properties;
       auto it = props.find(id);
-      if (it == props.end()) return kSessionPropertyUnset;
+      if (it == props.end()) return std::nullopt;
       value = it->second;
     }
   }
+  return value;
+}
+
+int32_t _AudioSessionGetProperty(Environment& env, uint32_t id, GuestAddr size_ptr, GuestAddr data) {
+  std::optional<std::vector<uint8_t>> found = session_value(env, id, true);
+  if (!found) return kSessionPropertyUnset;
+  const std::vector<uint8_t>& value = *found;
   uint32_t n = static_cast<uint32_t>(value.size());
   if (size_ptr != 0) n = std::min(env_memory(env).read_u32(size_ptr), n);
   if (data != 0) env_memory(env).write_bytes(data, std::span<const uint8_t>(value.data(), n));
@@ -88,7 +96,70 @@ int32_t _AudioSessionGetProperty(Environment& env, uint32_t id, GuestAddr size_p
   return kNoErr;
 }
 
+int32_t _AudioSessionGetPropertySize(Environment& env, uint32_t id, GuestAddr size_ptr) {
+  std::optional<std::vector<uint8_t>> value = session_value(env, id, false);
+  if (!value) return kSessionPropertyUnset;
+  if (size_ptr) env_memory(env).write_u32(size_ptr, uint32_t(value->size()));
+  return kNoErr;
+}
+
+// No session property of this system ever changes on its own (no route changes, no
+// interruptions), so listeners are accepted and never called.
 int32_t _AudioSessionAddPropertyListener(Environment&, uint32_t, GuestAddr, GuestAddr) { return kNoErr; }
+int32_t _AudioSessionRemovePropertyListener(Environment&, uint32_t) { return kNoErr; }
+int32_t _AudioSessionRemovePropertyListenerWithUserData(Environment&, uint32_t, GuestAddr, GuestAddr) { return kNoErr; }
+// The flags only say whether other apps' audio resumes, and no other app plays here.
+int32_t _AudioSessionSetActiveWithFlags(Environment& env, uint32_t active, uint32_t) {
+  return _AudioSessionSetActive(env, active);
+}
+
+// ---- system sound properties: whether a sound follows the ringer switch, and whether it plays on
+// past the app's end, each per sound ----
+
+constexpr int32_t kServicesUnsupported = 0x7074793F;  // 'pty?'
+constexpr int32_t kServicesBadSpecifier = 0x21737063; // '!spc'
+constexpr int32_t kServicesBadSize = 0x2173697A;      // '!siz'
+constexpr uint32_t kIsUISound = 0x69737569;           // 'isui'
+constexpr uint32_t kCompletePlaybackIfAppDies = 0x69666469;  // 'ifdi'
+
+// The sound the specifier names, or the status to answer.
+int32_t services_sound(Environment& env, uint32_t id, uint32_t spec_size, GuestAddr spec, uint32_t& sound) {
+  if (id != kIsUISound && id != kCompletePlaybackIfAppDies) return kServicesUnsupported;
+  if (spec_size < 4 || !spec) return kServicesBadSpecifier;
+  sound = env_memory(env).read_u32(spec);
+  if (sound != kVibrateSoundId && !audio(env).system_sounds.contains(sound)) return kSystemSoundUnspecified;
+  return kNoErr;
+}
+
+int32_t _AudioServicesGetPropertyInfo(Environment& env, uint32_t id, uint32_t spec_size, GuestAddr spec,
+                                      GuestAddr size_ptr, GuestAddr writable_ptr) {
+  uint32_t sound = 0;
+  if (int32_t status = services_sound(env, id, spec_size, spec, sound)) return status;
+  if (size_ptr) env_memory(env).write_u32(size_ptr, 4);
+  if (writable_ptr) env_memory(env).write_u8(writable_ptr, 1);
+  return kNoErr;
+}
+
+int32_t _AudioServicesGetProperty(Environment& env, uint32_t id, uint32_t spec_size, GuestAddr spec,
+                                  GuestAddr size_ptr, GuestAddr out) {
+  uint32_t sound = 0;
+  if (int32_t status = services_sound(env, id, spec_size, spec, sound)) return status;
+  if (!size_ptr || !out || env_memory(env).read_u32(size_ptr) < 4) return kServicesBadSize;
+  const auto& flags = audio(env).system_sound_flags;
+  auto it = flags.find({sound, id});
+  env_memory(env).write_u32(out, it != flags.end() ? it->second : id == kIsUISound ? 1u : 0u);
+  env_memory(env).write_u32(size_ptr, 4);
+  return kNoErr;
+}
+
+int32_t _AudioServicesSetProperty(Environment& env, uint32_t id, uint32_t spec_size, GuestAddr spec, uint32_t size,
+                                  GuestAddr data) {
+  uint32_t sound = 0;
+  if (int32_t status = services_sound(env, id, spec_size, spec, sound)) return status;
+  if (size < 4 || !data) return kServicesBadSize;
+  audio(env).system_sound_flags[{sound, id}] = env_memory(env).read_u32(data);
+  return kNoErr;
+}
 
 int32_t _AudioServicesCreateSystemSoundID(Environment& env, GuestAddr url, GuestAddr id_ptr) {
   auto path = audio_url_host_path(env, url);
@@ -129,6 +200,7 @@ int32_t _AudioServicesDisposeSystemSoundID(Environment& env, uint32_t id) {
   const bool had = a.system_sounds.erase(id) != 0;
   a.system_sound_charges.erase(id);
   a.sound_completions.erase(id);
+  std::erase_if(a.system_sound_flags, [&](const auto& e) { return e.first.first == id; });
   return had ? kNoErr : kSystemSoundUnspecified;
 }
 
@@ -150,6 +222,14 @@ constexpr HostFunctionEntry kAudioCTable[] = {
     {"_AudioSessionSetProperty", host_fn<&_AudioSessionSetProperty>},
     {"_AudioSessionGetProperty", host_fn<&_AudioSessionGetProperty>},
     {"_AudioSessionAddPropertyListener", host_fn<&_AudioSessionAddPropertyListener>},
+    {"_AudioSessionGetPropertySize", host_fn<&_AudioSessionGetPropertySize>},
+    {"_AudioSessionRemovePropertyListener", host_fn<&_AudioSessionRemovePropertyListener>, HostCallKind::leaf},
+    {"_AudioSessionRemovePropertyListenerWithUserData", host_fn<&_AudioSessionRemovePropertyListenerWithUserData>,
+     HostCallKind::leaf},
+    {"_AudioSessionSetActiveWithFlags", host_fn<&_AudioSessionSetActiveWithFlags>},
+    {"_AudioServicesGetPropertyInfo", host_fn<&_AudioServicesGetPropertyInfo>, HostCallKind::leaf},
+    {"_AudioServicesGetProperty", host_fn<&_AudioServicesGetProperty>, HostCallKind::leaf},
+    {"_AudioServicesSetProperty", host_fn<&_AudioServicesSetProperty>, HostCallKind::leaf},
     {"_AudioServicesCreateSystemSoundID", host_fn<&_AudioServicesCreateSystemSoundID>},
     {"_AudioServicesPlaySystemSound", host_fn<&_AudioServicesPlaySystemSound>},
     {"_AudioServicesPlayAlertSound", host_fn<&_AudioServicesPlaySystemSound>},
@@ -157,7 +237,7 @@ constexpr HostFunctionEntry kAudioCTable[] = {
     {"_AudioServicesAddSystemSoundCompletion", host_fn<&_AudioServicesAddSystemSoundCompletion>},
     {"_AudioServicesRemoveSystemSoundCompletion", host_fn<&_AudioServicesRemoveSystemSoundCompletion>},
 };
-static_assert(std::size(kAudioCTable) == 11);
+static_assert(std::size(kAudioCTable) == 18);
 
 }  // namespace
 

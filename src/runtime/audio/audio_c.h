@@ -12,7 +12,7 @@
 
 namespace vh {
 
-// The 11 host functions under their guest names.
+// The 18 host functions under their guest names.
 std::span<const HostFunctionEntry> audio_c_functions();
 
 // The frame tick's audio step: completion procedures of finished system sounds and the

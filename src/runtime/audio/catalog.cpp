@@ -31,6 +31,7 @@ constexpr ModuleTables kModules[] = {
     {"AudioToolbox", &audioconverter_functions, nullptr},
     {"AudioToolbox", &audioformat_functions, nullptr},
     {"AudioToolbox", &audiounit_functions, nullptr},
+    {"AudioToolbox", &audiounit_extra_functions, nullptr},
     {"CoreMedia", nullptr, &coremedia_data_symbols},
 };
 

@@ -626,6 +626,9 @@ constexpr uint32_t kAlcMajorVersion = 0x1000, kAlcMinorVersion = 0x1001, kAlcAtt
                    kAlcCaptureSamples = 0x312;
 
 constexpr std::string_view kDeviceName = "vornhaven output";
+// The device list: the one name with its NUL, then the list's closing NUL.
+constexpr std::string_view kDeviceList{"vornhaven output\0", 17};
+static_assert(kDeviceList.size() == kDeviceName.size() + 1 && kDeviceList.starts_with(kDeviceName));
 
 void set_alc_error(OpenAlState& s, uint32_t e) {
   if (s.alc_error == kNoError) s.alc_error = e;
@@ -970,7 +973,7 @@ GuestAddr _alcGetString(Environment& env, GuestAddr device, uint32_t param) {
     case kAlcDefaultDeviceSpecifier: return kept_text(env, kDeviceName);
     case kAlcDeviceSpecifier:
       // Without a device, the list of every device: each name ends with a NUL, the list with one more.
-      return device ? kept_text(env, kDeviceName) : kept_text(env, std::string(kDeviceName) + '\0');
+      return device ? kept_text(env, kDeviceName) : kept_text(env, kDeviceList);
     case kAlcCaptureDeviceSpecifier: return kept_text(env, device ? ""sv : "\0"sv);
     case kAlcCaptureDefaultDeviceSpecifier:
     case kAlcExtensions: return kept_text(env, "");

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,8 @@ struct AudioState {
   std::map<uint64_t, uint32_t> system_sound_voices;  // voice id -> sound id
   std::map<uint32_t, SoundCompletion> sound_completions;
   uint32_t last_system_sound_id = 0;
+  // The sounds' properties the app set: (sound id, property id) -> value.
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> system_sound_flags;
 
   bool session_active = false;
   std::map<uint32_t, std::vector<uint8_t>> session_properties;

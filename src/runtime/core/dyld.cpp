@@ -186,7 +186,9 @@ std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment& env, std::
   if (auto host = linker.host_functions.find(name); host != linker.host_functions.end()) {
     uint32_t index = dyld_register_host_trampoline(env, name, host->second.function, host->second.kind);
     if (auto fast = hook_or_none(env.hooks.send_fast_path, env, name, index)) return done(*fast);
-    return done(dyld_trampoline_address(index));
+    // A leaf is answered where its call arrives, at the trampoline's BX LR word, without the
+    // SVC's exception; the word then returns.
+    return done(dyld_trampoline_address(index) + (host->second.kind == HostCallKind::leaf ? 4 : 0));
   }
   if (starts_with(name, kEhType)) {
     // The compiler gives the app's own exception classes their records in the app itself.

@@ -39,17 +39,16 @@ bool thread_turn_due(Environment& env) {
   return true;
 }
 
-// The CPU's SVC hook: a leaf host call runs here, inside the engine, exactly as the run loop
-// would dispatch it. Tracing, statistics and the plain engine keep every call on the ordinary path (the guest's
-// CPU time there excludes host calls). What the call throws waits in hook_failure for the run
-// to end: no exception crosses the engine's frames.
-CpuSvcAnswer answer_in_hook(void* context, uint32_t number, uint32_t pc) {
-  Environment& env = *static_cast<Environment*>(context);
-  if (!env_host_call_is_leaf(env, number)) return CpuSvcAnswer::stop;
-  if (env.options.trace || env.options.stats || env.options.plain_engine || env.in_svc_hook) [[unlikely]]
-    return CpuSvcAnswer::stop;
-  if (pc - 4 != dyld_trampoline_address(number)) [[unlikely]]
-    return CpuSvcAnswer::stop;  // the run loop reports the stray SVC
+// Tracing, statistics and the plain engine keep every call on the ordinary path (the guest's
+// CPU time there excludes host calls), and so does a call inside another answered in a hook.
+bool ordinary_path_only(const Environment& env) {
+  return env.options.trace || env.options.stats || env.options.plain_engine || env.in_svc_hook;
+}
+
+// A leaf host call answered inside the engine, in one of its hooks, exactly as the run loop would
+// dispatch it. What the call throws waits in hook_failure for the run to end: no exception
+// crosses the engine's frames.
+CpuSvcAnswer answer_leaf(Environment& env, uint32_t number) {
   env.in_svc_hook = true;
   env.svc_hook_depth = env.host_call_depth + 1;
   try {
@@ -69,6 +68,35 @@ CpuSvcAnswer answer_in_hook(void* context, uint32_t number, uint32_t pc) {
     return CpuSvcAnswer::answered_stop;
   }
   return CpuSvcAnswer::answered;
+}
+
+// The CPU's SVC hook: the leaf calls that arrive at their trampoline's SVC word (host methods,
+// whose IMPs are that word, and the literals of runtime-made code).
+CpuSvcAnswer answer_in_hook(void* context, uint32_t number, uint32_t pc) {
+  Environment& env = *static_cast<Environment*>(context);
+  if (!env_host_call_is_leaf(env, number) || ordinary_path_only(env)) [[unlikely]]
+    return CpuSvcAnswer::stop;
+  if (pc - 4 != dyld_trampoline_address(number)) [[unlikely]]
+    return CpuSvcAnswer::stop;  // the run loop reports the stray SVC
+  return answer_leaf(env, number);
+}
+
+// The CPU's return-word hook: the leaf C functions, whose imports are bound to their
+// trampoline's BX LR word. Every other trampoline's calls arrive at its SVC, and the BX LR after
+// it only returns.
+CpuSvcAnswer answer_at_return_word(void* context, uint32_t number) {
+  Environment& env = *static_cast<Environment*>(context);
+  if (!env_host_call_is_leaf(env, number)) return CpuSvcAnswer::pass;
+  if (ordinary_path_only(env)) [[unlikely]]
+    return CpuSvcAnswer::stop;
+  return answer_leaf(env, number);
+}
+
+// Without the hooks' answers: a leaf call that reaches its BX LR word stops the CPU for the run
+// loop, as every call does at its SVC.
+CpuSvcAnswer stop_at_return_word(void* context, uint32_t number) {
+  return env_host_call_is_leaf(*static_cast<Environment*>(context), number) ? CpuSvcAnswer::stop
+                                                                            : CpuSvcAnswer::pass;
 }
 
 }  // namespace
@@ -91,7 +119,21 @@ bool env_host_call_is_leaf(Environment& env, uint32_t index) {
   return index < env.linker.trampolines.size() && env.linker.trampolines[index].kind == HostCallKind::leaf;
 }
 
-void env_install_svc_hook(Environment& env) { env.cpu->set_svc_hook(&answer_in_hook, &env); }
+void env_install_svc_hook(Environment& env) {
+  env.cpu->set_svc_hook(&answer_in_hook, &env);
+  env.cpu->set_return_word_hook(&answer_at_return_word);
+}
+
+void env_remove_svc_hook(Environment& env) {
+  env.cpu->set_svc_hook(nullptr, &env);
+  env.cpu->set_return_word_hook(&stop_at_return_word);
+}
+
+void env_dispatch_trampoline_call(Environment& env, uint32_t index) {
+  env.cpu->forget_jump();
+  env_dispatch_host_call(env, index);
+  if (env_host_call_is_leaf(env, index)) env.cpu->return_from_call(dyld_trampoline_address(index));
+}
 
 void env_rethrow_hook_failure(Environment& env) {
   if (env.hook_failure) [[unlikely]]
@@ -149,6 +191,11 @@ void env_dispatch_host_call(Environment& env, uint32_t index) {
     env.current_host_call = saved;
     if (unwind_belongs_here(env, depth, signal)) {
       if (env.nested_calls.size() > depth) env.nested_calls.resize(depth);
+      // A jump made by a leaf (longjmp) leaves the PC on that leaf's BX LR word, which answers
+      // calls: the guest goes on at the LR the jump set, as that word would take it.
+      if (GuestAddr pc = env.cpu->get_pc(); (pc & 7) == 4 && pc - kTrampolineBase < kTrampolineEnd - kTrampolineBase &&
+                                            env_host_call_is_leaf(env, (pc - kTrampolineBase) / 8))
+        env.cpu->set_pc(env.cpu->get_lr());
       return;
     }
     if (!signal.jump) report_leaving_dispatch(env, index);
@@ -196,7 +243,7 @@ void env_run_until_return(Environment& env) {
                                  " is not a host call");
       }
       if (svc->number == 0) return;
-      env_dispatch_host_call(env, svc->number);
+      env_dispatch_trampoline_call(env, svc->number);
       if (thread_turn_due(env)) sched_run_threads(env);
     } else if (std::holds_alternative<CpuCallAnswered>(result)) {
       if (std::exchange(env.turn_pending, false)) sched_run_threads(env);

@@ -56,13 +56,20 @@ bool env_defer_to_full_dispatch(Environment& env);
 // Whether trampoline `index` holds a leaf host function (runtime/abi/host_fn.h).
 bool env_host_call_is_leaf(Environment& env, uint32_t index);
 
-// Lets the CPU answer the leaf host calls (host_fn.h) inside its interrupt hook.
+// Lets the CPU answer the leaf host calls (host_fn.h) inside its hooks: at the SVC of their
+// trampoline, and at its BX LR word, where the imports of leaf functions are bound.
 void env_install_svc_hook(Environment& env);
+// Every host call then stops the CPU and the run loop dispatches it (what benchmarks compare the
+// hooks with).
+void env_remove_svc_hook(Environment& env);
 // After every run of the CPU: throws again what a call answered in the hook threw.
 void env_rethrow_hook_failure(Environment& env);
 
 // Calls the HostFn of trampoline `index`; an index without an entry is a guest crash.
 void env_dispatch_host_call(Environment& env, uint32_t index);
+// The run loops' dispatch of a call the CPU stopped at, at trampoline `index`'s SVC or its BX LR
+// word: a leaf then goes on at LR (unless it moved the PC), since its BX LR word answers calls.
+void env_dispatch_trampoline_call(Environment& env, uint32_t index);
 // The name of the trampoline being dispatched, or "" outside any dispatch.
 std::string env_current_host_call_name(const Environment& env);
 

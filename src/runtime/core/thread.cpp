@@ -68,7 +68,7 @@ void run_turn(Environment& env, size_t i, const CpuContext& main) {
         env_guest_crash(env, "svc #" + std::to_string(svc->number) + " at " + dyld_symbolize(env.linker, at) +
                                  " is not a host call");
       }
-      env_dispatch_host_call(env, svc->number);
+      env_dispatch_trampoline_call(env, svc->number);
       // A host function may have spawned threads: the record moved, its index did not.
       if (s.yield_requested) break;
     } else if (std::holds_alternative<CpuCallAnswered>(result)) {

@@ -14,6 +14,7 @@
 #include "runtime/libc/files.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/getopt.h"
+#include "runtime/libc/glob.h"
 #include "runtime/libc/kqueue.h"
 #include "runtime/libc/limits.h"
 #include "runtime/libc/locks.h"
@@ -73,6 +74,7 @@ constexpr ModuleTables kModules[] = {
     {"libSystem", &libc_stdio_more_functions, nullptr},
     {"libSystem", &libc_wide_functions, nullptr},
     {"libSystem", &libc_regex_functions, nullptr},
+    {"libSystem", &libc_glob_functions, nullptr},
     {"libSystem", &libc_time_functions, nullptr},
     {"libSystem", &libc_ctype_functions, &libc_ctype_data_symbols},
     {"libSystem", &libc_signal_functions, &libc_signal_data_symbols},

@@ -18,13 +18,10 @@
 namespace vh {
 
 namespace {
-
 constexpr GuestSize kDirentSize = 1048;
 constexpr uint8_t kDtDir = 4, kDtReg = 8, kDtLnk = 10;
-
 }  // namespace
 
-// A snapshot of the folder: ".", "..", the host entries in byte order, then the links in it.
 std::vector<DirectoryListingEntry> libc_list_folder(const GuestFileSystem& fs, std::string_view path) {
   std::vector<DirectoryListingEntry> out{{".", kDtDir}, {"..", kDtDir}};
   if (auto m = fs_host_path(fs, path)) {

@@ -1349,6 +1349,19 @@ void libdispatch_file_event(Environment& env, int host_fd, uint32_t events) {
   if (auto id = file_identity(host_fd)) file_identity_event(env, id->first, id->second, events);
 }
 
+int64_t libdispatch_size_before_change(Environment& env, int host_fd) {
+  struct ::stat st;
+  if (!libdispatch_watching_files(env) || ::fstat(host_fd, &st) != 0) return -1;
+  return int64_t(st.st_size);
+}
+
+void libdispatch_file_changed(Environment& env, int host_fd, int64_t size_before, uint32_t events) {
+  if (size_before < 0) return;
+  struct ::stat st;
+  const bool grew = ::fstat(host_fd, &st) == 0 && int64_t(st.st_size) > size_before;
+  libdispatch_file_event(env, host_fd, events | (grew ? kVnodeExtend : 0));
+}
+
 std::optional<DispatchFileId> libdispatch_watched_file(Environment& env, const char* host_path) {
   struct ::stat st;
   if (!libdispatch_watching_files(env) || ::stat(host_path, &st) != 0) return std::nullopt;

@@ -62,6 +62,10 @@ void libdispatch_item_done(Environment& env, uint32_t token);
 // host path; they ask first whether any source watches, so an app without one pays a test.
 bool libdispatch_watching_files(Environment& env);
 void libdispatch_file_event(Environment& env, int host_fd, uint32_t events);
+// A write or truncation: the file's size before it (-1 when no source watches), then the event
+// with extend added when the file grew.
+int64_t libdispatch_size_before_change(Environment& env, int host_fd);
+void libdispatch_file_changed(Environment& env, int host_fd, int64_t size_before, uint32_t events);
 // A path's file is looked up before the function changes it (nothing when no source watches),
 // and told of the change once it succeeded.
 struct DispatchFileId {

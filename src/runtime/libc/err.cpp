@@ -194,7 +194,7 @@ void libc_warn_text(Environment& env, std::string_view text) {
   std::string line = libc_program_name(env) + ": " + std::string(text) + "\n";
   GuestAddr file = err_state(env).file;
   if (file == 0) libc_write_host_stderr(line);
-  else libc_stream_write(libc_stdio_stream(env, file), line);
+  else libc_stream_write(env, libc_stdio_stream(env, file), line);
 }
 
 std::span<const HostFunctionEntry> libc_err_functions() { return kErr; }

@@ -49,7 +49,7 @@ std::string format(Environment& env, GuestAddr fmt, GuestVarArgs& args) {
 
 int32_t to_stream(Environment& env, GuestAddr file, GuestAddr fmt, GuestVarArgs& args) {
   std::string out = format(env, fmt, args);
-  libc_stream_write(libc_stdio_stream(env, file), out);
+  libc_stream_write(env, libc_stdio_stream(env, file), out);
   return int32_t(out.size());
 }
 

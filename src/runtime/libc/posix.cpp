@@ -78,12 +78,6 @@ int64_t host_read_guest(Environment& env, int fd, GuestAddr buffer, uint64_t cou
   return int64_t(total);
 }
 
-// The size of a host file, for the vnode sources' extend event.
-int64_t host_size(int fd) {
-  struct ::stat st;
-  return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
-}
-
 // Writes guest bytes to a host file at its position (offset < 0) or at offset; the count written,
 // or -1 when the first host write failed.
 int64_t write_guest_bytes(Environment& env, int fd, GuestAddr buffer, uint64_t count, int64_t offset) {
@@ -108,10 +102,9 @@ int64_t write_guest_bytes(Environment& env, int fd, GuestAddr buffer, uint64_t c
 // The bytes go out, and the vnode sources watching the file hear of the write (and of the file
 // growing).
 int64_t host_write_guest(Environment& env, int fd, GuestAddr buffer, uint64_t count, int64_t offset) {
-  const int64_t size_before = libdispatch_watching_files(env) ? host_size(fd) : -1;
+  const int64_t size_before = libdispatch_size_before_change(env, fd);
   const int64_t written = write_guest_bytes(env, fd, buffer, count, offset);
-  if (size_before >= 0 && written > 0)
-    libdispatch_file_event(env, fd, kVnodeWrite | (host_size(fd) > size_before ? kVnodeExtend : 0));
+  if (written > 0) libdispatch_file_changed(env, fd, size_before, kVnodeWrite);
   return written;
 }
 
@@ -505,9 +498,9 @@ int32_t libc_ftruncate(Environment& env, int32_t fd, int64_t length) {
   if (length < 0) return posix_fail(env, kEinval);
   int host = libc_descriptor_host_fd(env, fd);
   if (host < 0) return posix_fail(env, kEbadf);
-  const int64_t before = libdispatch_watching_files(env) ? host_size(host) : -1;
+  const int64_t before = libdispatch_size_before_change(env, host);
   if (::ftruncate(host, off_t(length)) != 0) return posix_fail(env, kEinval);
-  if (before >= 0) libdispatch_file_event(env, host, kVnodeAttrib | (length > before ? kVnodeExtend : 0));
+  libdispatch_file_changed(env, host, before, kVnodeAttrib);
   return 0;
 }
 

@@ -149,6 +149,13 @@ void libc_dyld_register_func_for_add_image(Environment& env, GuestAddr callback)
 // The SjLj unwinder's resume after a cleanup landing pad: the exception goes on to its handler.
 void libc_unwind_sjlj_resume(Environment& env, GuestAddr header) { unwind_raise(env, header); }
 
+// _Unwind_DeleteException: the exception's own cleanup (the word after its 64-bit class), called
+// with _URC_FOREIGN_EXCEPTION_CAUGHT (1) and the exception, as the unwinder's interface says.
+void libc_unwind_delete_exception(Environment& env, GuestAddr exception) {
+  if (exception == 0) return;
+  if (GuestAddr cleanup = env_memory(env).read_u32(exception + 8)) env_call_guest(env, cleanup, {1, exception});
+}
+
 // register: r1 = H; r2 = [r1]; [r0] = r2; [r1] = r0; return.
 constexpr uint16_t kSjljRegister[] = {0x4902, 0x680A, 0x6002, 0x6008, 0x4770};
 // unregister: r1 = [r0]; r2 = H; [r2] = r1; return.
@@ -188,6 +195,7 @@ constexpr HostFunctionEntry kModTable[] = {
     {"__dyld_register_func_for_remove_image", &host_stub_nothing},
     {"__Unwind_SjLj_Resume", host_fn<&libc_unwind_sjlj_resume>},
     {"__Unwind_SjLj_Resume_or_Rethrow", host_fn<&libc_unwind_sjlj_resume>},
+    {"__Unwind_DeleteException", host_fn<&libc_unwind_delete_exception>},
 };
 
 constexpr DataSymbolEntry kModData[] = {

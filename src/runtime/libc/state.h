@@ -14,14 +14,22 @@
 
 namespace vh {
 
+struct Environment;
 struct PosixState;  // runtime/libc/posix_state.h
 
-enum class StdioStreamKind : uint8_t { Disk = 0, StandardOutput = 1, StandardError = 2, StandardInput = 3 };
+enum class StdioStreamKind : uint8_t { Disk = 0, StandardOutput = 1, StandardError = 2, StandardInput = 3, Functions = 4 };
+
+// The app's functions behind a funopen stream, called with its cookie.
+struct StdioFunctions {
+  Environment* env = nullptr;
+  GuestAddr cookie = 0, read = 0, write = 0, seek = 0, close = 0;
+};
 
 // The host side of one guest FILE.
 struct StdioStream {
   StdioStreamKind kind = StdioStreamKind::Disk;
   int host_fd = -1;               // the open host file of a disk stream
+  StdioFunctions functions;       // a funopen stream's
   std::vector<uint8_t> pushback;  // bytes given back by ungetc; the last one is read first
   bool eof = false;
   bool error = false;

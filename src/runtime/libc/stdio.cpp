@@ -206,6 +206,18 @@ size_t read_into(StdioStream& s, uint8_t* dest, size_t n, bool& done) {
     dest[got++] = s.pushback.back();
     s.pushback.pop_back();
   }
+  if (s.kind == StdioStreamKind::Functions) {
+    while (got < n) {
+      int64_t r = libc_stream_function_read(s, dest + got, n - got);
+      if (r < 0) s.error = true;
+      if (r <= 0) {
+        done = true;
+        return got;
+      }
+      got += size_t(r);
+    }
+    return got;
+  }
   if (s.kind != StdioStreamKind::Disk) {
     done = got < n;
     return got;
@@ -256,7 +268,8 @@ std::string libc_stream_read(StdioStream& s, size_t count) {
   return out;
 }
 
-uint64_t libc_stream_write(StdioStream& s, std::string_view bytes) {
+namespace {
+uint64_t stream_write(StdioStream& s, std::string_view bytes) {
   switch (s.kind) {
     case StdioStreamKind::Disk:
       if (!host_write_all(s.host_fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
@@ -273,8 +286,31 @@ uint64_t libc_stream_write(StdioStream& s, std::string_view bytes) {
     case StdioStreamKind::StandardInput:
       s.error = true;
       return 0;
+    case StdioStreamKind::Functions:
+      for (size_t done = 0; done < bytes.size();) {
+        int64_t r = libc_stream_function_write(s, bytes.substr(done));
+        if (r <= 0) {
+          s.error = true;
+          return done;
+        }
+        done += size_t(r);
+      }
+      return bytes.size();
   }
   return 0;
+}
+
+// The vnode sources watching a disk stream's file hear of each write that put bytes in it.
+int64_t size_before_write(Environment& env, const StdioStream& s) {
+  return s.kind == StdioStreamKind::Disk ? libdispatch_size_before_change(env, s.host_fd) : -1;
+}
+}  // namespace
+
+uint64_t libc_stream_write(Environment& env, StdioStream& s, std::string_view bytes) {
+  const int64_t size_before = size_before_write(env, s);
+  const uint64_t written = stream_write(s, bytes);
+  if (written) libdispatch_file_changed(env, s.host_fd, size_before, kVnodeWrite);
+  return written;
 }
 
 uint64_t libc_stream_write_guest(Environment& env, StdioStream& s, GuestAddr buffer, uint64_t count) {
@@ -285,14 +321,16 @@ uint64_t libc_stream_write_guest(Environment& env, StdioStream& s, GuestAddr buf
   const GuestMemory& mem = env_cpu(env).memory();
   // The whole range is checked first, then it goes out in pieces straight from guest memory.
   mem.check(buffer, count);
-  for (uint64_t done = 0; done < count;) {
+  const int64_t size_before = size_before_write(env, s);
+  uint64_t done = 0;
+  while (done < count) {
     uint64_t n = std::min(count - done, kChunk);
     const char* p = reinterpret_cast<const char*>(guest_chunk(mem, buffer + done, n));
-    if (libc_stream_write(s, std::string_view(p, size_t(n))) != n) return 0;
+    if (stream_write(s, std::string_view(p, size_t(n))) != n) break;
     done += n;
   }
-  if (count && s.kind == StdioStreamKind::Disk) libdispatch_file_event(env, s.host_fd, kVnodeWrite);
-  return count;
+  if (done) libdispatch_file_changed(env, s.host_fd, size_before, kVnodeWrite);
+  return done == count ? count : 0;
 }
 
 namespace {
@@ -304,8 +342,8 @@ void close_host(StdioStream& s) {
   s.host_fd = -1;
 }
 
-// Enters a disk stream under a FILE block from the free list or a new heap block.
-GuestAddr make_disk_stream(Environment& env, int fd) {
+// Enters a stream under a FILE block from the free list or a new heap block.
+GuestAddr enter_stream(Environment& env, StdioStream stream) {
   LibcState& st = env_libc(env);
   GuestAddr f;
   if (!st.free_files.empty()) {
@@ -318,10 +356,14 @@ GuestAddr make_disk_stream(Environment& env, int fd) {
   env_memory(env).write_u16(f + 12, 0x10);
   auto old = st.streams.find(f);
   if (old != st.streams.end()) close_host(old->second);
+  st.streams[f] = std::move(stream);
+  return f;
+}
+
+GuestAddr make_disk_stream(Environment& env, int fd) {
   StdioStream s;
   s.host_fd = fd;
-  st.streams[f] = std::move(s);
-  return f;
+  return enter_stream(env, std::move(s));
 }
 
 GuestAddr libc_fopen(Environment& env, GuestAddr path, GuestAddr mode) {
@@ -454,13 +496,22 @@ int32_t libc_fclose(Environment& env, GuestAddr file) {
     }
     env_guest_crash(env, "fclose on invalid FILE* " + hex_text(file));
   }
-  close_host(it->second);
-  st.streams.erase(it);
+  // A funopen stream's close function runs first; its failure is fclose's, the stream goes all
+  // the same.
+  int32_t result = 0;
+  if (it->second.kind == StdioStreamKind::Functions) {
+    StdioFunctions fn = it->second.functions;
+    st.streams.erase(it);
+    if (fn.close && int32_t(uint32_t(env_call_guest(env, fn.close, {fn.cookie}))) != 0) result = -1;
+  } else {
+    close_host(it->second);
+    st.streams.erase(it);
+  }
   if (env_heap(env).block_size(file)) {
     env_memory(env).fill(file, 0, kFileRecordSize);
     st.free_files.push_back(file);
   }
-  return 0;
+  return result;
 }
 
 uint64_t item_total(uint32_t size, uint32_t count) {
@@ -557,10 +608,10 @@ int32_t libc_ungetc(Environment& env, int32_t c, GuestAddr file) {
   return c;
 }
 
+// The byte written, or EOF when the stream refused it.
 int32_t libc_fputc(Environment& env, int32_t c, GuestAddr file) {
   char b = char(c);
-  libc_stream_write(libc_stdio_stream(env, file), std::string_view(&b, 1));
-  return c & 0xFF;
+  return libc_stream_write(env, libc_stdio_stream(env, file), std::string_view(&b, 1)) == 1 ? (c & 0xFF) : -1;
 }
 
 int32_t libc_swbuf(Environment& env, int32_t c, GuestAddr file) {
@@ -576,13 +627,13 @@ StdioStream& standard_output(Environment& env) {
 
 int32_t libc_putchar(Environment& env, int32_t c) {
   char b = char(c);
-  libc_stream_write(standard_output(env), std::string_view(&b, 1));
+  libc_stream_write(env, standard_output(env), std::string_view(&b, 1));
   return c & 0xFF;
 }
 
 int32_t libc_fputs(Environment& env, GuestAddr string, GuestAddr file) {
   StdioStream& s = libc_stdio_stream(env, file);
-  libc_stream_write(s, env_memory(env).cstr_bytes(string));
+  libc_stream_write(env, s, env_memory(env).cstr_bytes(string));
   return 1;
 }
 
@@ -590,7 +641,7 @@ int32_t libc_puts(Environment& env, GuestAddr string) {
   StdioStream& s = standard_output(env);
   std::string line(env_memory(env).cstr_bytes(string));
   line += '\n';
-  libc_stream_write(s, line);
+  libc_stream_write(env, s, line);
   return 1;
 }
 
@@ -602,7 +653,7 @@ int32_t libc_fputws(Environment& env, GuestAddr wide, GuestAddr file) {
     if (u == 0) break;
     utf8_append(text, u);
   }
-  libc_stream_write(s, text);
+  libc_stream_write(env, s, text);
   return 0;
 }
 
@@ -611,6 +662,12 @@ int32_t seek(Environment& env, GuestAddr file, int64_t offset, int32_t whence) {
   if (whence < 0 || whence > 2) {
     libc_set_errno(env, kEinval);
     return -1;
+  }
+  if (s.kind == StdioStreamKind::Functions) {
+    int64_t pending = int64_t(s.pushback.size());
+    s.pushback.clear();
+    s.eof = false;
+    return libc_stream_function_seek(s, whence == 1 ? offset - pending : offset, whence) < 0 ? -1 : 0;
   }
   if (s.kind != StdioStreamKind::Disk) {
     libc_set_errno(env, kEspipe);
@@ -639,6 +696,10 @@ int32_t libc_fseeko(Environment& env, GuestAddr file, int64_t offset, int32_t wh
 
 int64_t tell(Environment& env, GuestAddr file) {
   StdioStream& s = libc_stdio_stream(env, file);
+  if (s.kind == StdioStreamKind::Functions) {
+    int64_t at = libc_stream_function_seek(s, 0, 1);
+    return at < 0 ? -1 : at - int64_t(s.pushback.size());
+  }
   if (s.kind != StdioStreamKind::Disk) return -1;
   off_t r = ::lseek(s.host_fd, 0, SEEK_CUR);
   if (r < 0) return -1;
@@ -665,7 +726,9 @@ int32_t libc_fsetpos(Environment& env, GuestAddr file, GuestAddr pos) {
 
 void libc_rewind(Environment& env, GuestAddr file) {
   StdioStream& s = libc_stdio_stream(env, file);
-  if (s.kind == StdioStreamKind::Disk) {
+  if (s.kind == StdioStreamKind::Functions) {
+    seek(env, file, 0, 0);
+  } else if (s.kind == StdioStreamKind::Disk) {
     s.pushback.clear();
     s.eof = false;
     ::lseek(s.host_fd, 0, SEEK_SET);
@@ -691,6 +754,7 @@ int32_t libc_fileno(Environment& env, GuestAddr file) {
     case StdioStreamKind::StandardOutput: return 1;
     case StdioStreamKind::StandardError: return 2;
     case StdioStreamKind::StandardInput: return 0;
+    case StdioStreamKind::Functions: return -1;
   }
   return 3;
 }
@@ -833,6 +897,8 @@ constexpr DataSymbolEntry kStdioData[] = {
 };
 
 }  // namespace
+
+GuestAddr libc_new_stream(Environment& env, StdioStream stream) { return enter_stream(env, std::move(stream)); }
 
 std::span<const HostFunctionEntry> libc_stdio_functions() { return kStdioTable; }
 std::span<const DataSymbolEntry> libc_stdio_data_symbols() { return kStdioData; }

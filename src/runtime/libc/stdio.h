@@ -60,11 +60,20 @@ uint64_t libc_stream_read_guest(Environment& env, StdioStream& s, GuestAddr buff
 // Reads up to count bytes (count is small: the caller's own bound) into host memory.
 std::string libc_stream_read(StdioStream& s, size_t count);
 // Writes; returns the count reported as written (0 on a disk failure or to standard input).
-uint64_t libc_stream_write(StdioStream& s, std::string_view bytes);
+uint64_t libc_stream_write(Environment& env, StdioStream& s, std::string_view bytes);
 uint64_t libc_stream_write_guest(Environment& env, StdioStream& s, GuestAddr buffer, uint64_t count);
 
 // The message table behind strerror and perror: nothing for unknown numbers.
 std::optional<std::string_view> libc_error_message(int32_t number);
+
+// A new FILE for the stream, from the recycled blocks or the heap.
+GuestAddr libc_new_stream(Environment& env, StdioStream stream);
+// A funopen stream's functions (stdio_more.cpp): read into host bytes, write from them, seek
+// (whence 0, 1, 2). Bytes moved or the position, 0 at the end of input, -1 on failure (errno
+// set by the app's function).
+int64_t libc_stream_function_read(StdioStream& s, uint8_t* dest, size_t n);
+int64_t libc_stream_function_write(StdioStream& s, std::string_view bytes);
+int64_t libc_stream_function_seek(StdioStream& s, int64_t offset, int32_t whence);
 
 std::span<const HostFunctionEntry> libc_stdio_functions();
 std::span<const DataSymbolEntry> libc_stdio_data_symbols();

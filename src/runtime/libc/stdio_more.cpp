@@ -1,6 +1,7 @@
 #include "runtime/libc/stdio_more.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "runtime/libc/format.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/printf.h"
+#include "runtime/libc/process_control.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
 
@@ -41,8 +43,7 @@ int32_t libc_getc_unlocked(Environment& env, GuestAddr file) { return read_byte(
 int32_t libc_getchar_unlocked(Environment& env) { return libc_getc_unlocked(env, current_stdin(env)); }
 int32_t libc_putc_unlocked(Environment& env, int32_t c, GuestAddr file) {
   char b = char(c);
-  libc_stream_write(libc_stdio_stream(env, file), std::string_view(&b, 1));
-  return c & 0xFF;
+  return libc_stream_write(env, libc_stdio_stream(env, file), std::string_view(&b, 1)) == 1 ? (c & 0xFF) : -1;
 }
 int32_t libc_putchar_unlocked(Environment& env, int32_t c) {
   libc_standard_streams(env);
@@ -75,7 +76,7 @@ int32_t libc_getw(Environment& env, GuestAddr file) {
 }
 int32_t libc_putw(Environment& env, int32_t w, GuestAddr file) {
   char b[4] = {char(w), char(w >> 8), char(w >> 16), char(w >> 24)};
-  return libc_stream_write(libc_stdio_stream(env, file), std::string_view(b, 4)) == 4 ? 0 : -1;
+  return libc_stream_write(env, libc_stdio_stream(env, file), std::string_view(b, 4)) == 4 ? 0 : -1;
 }
 
 // fgetln: the next line with its newline (the last one may lack it), not NUL-terminated, in a
@@ -172,7 +173,81 @@ GuestAddr libc_gcvt(Environment& env, double value, int32_t ndigit, GuestAddr bu
   return buffer;
 }
 
+// funopen: a FILE over the app's read, write, seek and close functions, each called with the
+// cookie (at least one of read and write). Bytes pass through a guest block of at most
+// kFunctionChunk bytes a call.
+constexpr size_t kFunctionChunk = 64 * 1024;
+
+GuestAddr libc_funopen(Environment& env, GuestAddr cookie, GuestAddr read, GuestAddr write, GuestAddr seek,
+                       GuestAddr close) {
+  if (read == 0 && write == 0) {
+    libc_set_errno(env, kEinval);
+    return 0;
+  }
+  StdioStream s;
+  s.kind = StdioStreamKind::Functions;
+  s.functions = {&env, cookie, read, write, seek, close};
+  return libc_new_stream(env, std::move(s));
+}
+
+struct ScratchBlock {
+  GuestHeap& heap;
+  GuestAddr at;
+  ScratchBlock(Environment& env, size_t n) : heap(env_heap(env)), at(heap.alloc(GuestSize(n))) {}
+  ~ScratchBlock() { heap.free(at); }
+};
+
+// The app's function's int result, clamped to what was asked.
+int64_t transfer_result(uint64_t raw, size_t asked) {
+  int32_t r = int32_t(uint32_t(raw));
+  return r < 0 ? -1 : std::min<int64_t>(r, int64_t(asked));
+}
+
+}  // namespace
+
+int64_t libc_stream_function_read(StdioStream& s, uint8_t* dest, size_t n) {
+  StdioFunctions fn = s.functions;
+  Environment& env = *fn.env;
+  if (fn.read == 0) {
+    libc_set_errno(env, kEbadf);
+    return -1;
+  }
+  size_t ask = std::min(n, kFunctionChunk);
+  ScratchBlock block(env, ask);
+  int64_t r = transfer_result(env_call_guest(env, fn.read, {fn.cookie, block.at, uint32_t(ask)}), ask);
+  if (r > 0) std::memcpy(dest, env_memory(env).bytes(block.at, GuestSize(r)).data(), size_t(r));
+  return r;
+}
+
+int64_t libc_stream_function_write(StdioStream& s, std::string_view bytes) {
+  StdioFunctions fn = s.functions;
+  Environment& env = *fn.env;
+  if (fn.write == 0) {
+    libc_set_errno(env, kEbadf);
+    return -1;
+  }
+  size_t n = std::min(bytes.size(), kFunctionChunk);
+  ScratchBlock block(env, n);
+  env_memory(env).write_bytes(block.at, bytes.substr(0, n));
+  return transfer_result(env_call_guest(env, fn.write, {fn.cookie, block.at, uint32_t(n)}), n);
+}
+
+// The seek function takes the 64-bit offset in two words and answers the 64-bit position.
+int64_t libc_stream_function_seek(StdioStream& s, int64_t offset, int32_t whence) {
+  StdioFunctions fn = s.functions;
+  Environment& env = *fn.env;
+  if (fn.seek == 0) {
+    libc_set_errno(env, kEspipe);
+    return -1;
+  }
+  uint64_t o = uint64_t(offset);
+  return int64_t(env_call_guest(env, fn.seek, {fn.cookie, uint32_t(o), uint32_t(o >> 32), uint32_t(whence)}));
+}
+
+namespace {
+
 constexpr HostFunctionEntry kStdioMore[] = {
+    {"_funopen", host_fn<&libc_funopen>},
     {"_getc_unlocked", host_fn<&libc_getc_unlocked>},
     {"_getchar_unlocked", host_fn<&libc_getchar_unlocked>},
     {"_putc_unlocked", host_fn<&libc_putc_unlocked>},

@@ -86,7 +86,7 @@ int32_t write_wide(Environment& env, int32_t wc, GuestAddr file) {
     libc_set_errno(env, kEilseq);
     return kWeof;
   }
-  return libc_stream_write(libc_stdio_stream(env, file), bytes) == bytes.size() ? wc : kWeof;
+  return libc_stream_write(env, libc_stdio_stream(env, file), bytes) == bytes.size() ? wc : kWeof;
 }
 
 int32_t libc_fgetwc(Environment& env, GuestAddr file) { return read_wide(env, libc_stdio_stream(env, file)); }
@@ -174,7 +174,7 @@ std::string wide_text(Environment& env, GuestAddr wide) {
 // written to the stream as UTF-8; the count is of characters.
 int32_t wide_print(Environment& env, GuestAddr file, GuestAddr wfmt, GuestVarArgs& args) {
   std::string out = libc_format_printf(env, wide_text(env, wfmt), args);
-  if (libc_stream_write(libc_stdio_stream(env, file), out) != out.size()) return -1;
+  if (libc_stream_write(env, libc_stdio_stream(env, file), out) != out.size()) return -1;
   return int32_t(utf8_decode(out).size());
 }
 int32_t libc_fwprintf(Environment& env, GuestAddr file, GuestAddr wfmt, GuestVarArgs args) {

@@ -1,4 +1,4 @@
-// System sounds, the C audio session, AVAudioSession and AVAudioPlayer from the app's side.
+// System sounds and their properties, the C audio session, AVAudioSession and AVAudioPlayer from the app's side.
 #import <Foundation/Foundation.h>
 #import <AVFoundation/AVFoundation.h>
 #include <AudioToolbox/AudioToolbox.h>
@@ -87,6 +87,39 @@ static void sounds(void) {
          (int)AudioServicesAddSystemSoundCompletion(b, NULL, NULL, NULL, NULL));
   AudioServicesRemoveSystemSoundCompletion(b);
   AudioServicesRemoveSystemSoundCompletion(1234);
+  // Per-sound properties: the defaults, a set value kept for its sound only, and the errors.
+  UInt32 size = 0, ui = 9, dies = 9, one = 0, small = 2;
+  Boolean writable = 0;
+  OSStatus info = AudioServicesGetPropertyInfo(kAudioServicesPropertyIsUISound, 4, &b, &size, &writable);
+  printf("isui info: %d size %u writable %d\n", (int)info, size, writable);
+  size = 4;
+  AudioServicesGetProperty(kAudioServicesPropertyIsUISound, 4, &b, &size, &ui);
+  AudioServicesGetProperty(kAudioServicesPropertyCompletePlaybackIfAppDies, 4, &b, &size, &dies);
+  printf("defaults: isui %u ifdi %u\n", ui, dies);
+  SystemSoundID vibrate = kSystemSoundID_Vibrate;
+  printf("set isui 0 on %u: %d", b, (int)AudioServicesSetProperty(kAudioServicesPropertyIsUISound, 4, &b, 4, &one));
+  AudioServicesGetProperty(kAudioServicesPropertyIsUISound, 4, &b, &size, &ui);
+  UInt32 other = 9;
+  AudioServicesGetProperty(kAudioServicesPropertyIsUISound, 4, &c, &size, &other);
+  UInt32 vib = 9;
+  OSStatus vs = AudioServicesGetProperty(kAudioServicesPropertyIsUISound, 4, &vibrate, &size, &vib);
+  printf(", now %u, sound %u still %u, vibrate %d %u\n", ui, c, other, (int)vs, vib);
+  SystemSoundID unknown = 1234;
+  printf("errors: unknown sound %d, no specifier 0x%X, short specifier 0x%X, size 2 0x%X, set size 2 0x%X, "
+         "other id 0x%X\n",
+         (int)AudioServicesGetProperty(kAudioServicesPropertyIsUISound, 4, &unknown, &size, &ui),
+         (unsigned)AudioServicesGetProperty(kAudioServicesPropertyIsUISound, 0, NULL, &size, &ui),
+         (unsigned)AudioServicesGetProperty(kAudioServicesPropertyIsUISound, 2, &b, &size, &ui),
+         (unsigned)AudioServicesGetProperty(kAudioServicesPropertyIsUISound, 4, &b, &small, &ui),
+         (unsigned)AudioServicesSetProperty(kAudioServicesPropertyIsUISound, 4, &b, 2, &one),
+         (unsigned)AudioServicesGetProperty(0x61626364, 4, &b, &size, &ui));
+  AudioServicesDisposeSystemSoundID(b);
+  SystemSoundID again = 0;
+  AudioServicesCreateSystemSoundID((CFURLRef)url(BUNDLE "tone_50ms.wav"), &again);
+  ui = 9;
+  AudioServicesGetProperty(kAudioServicesPropertyIsUISound, 4, &again, &size, &ui);
+  printf("disposed %u: get %d; new sound %u isui %u\n", b,
+         (int)AudioServicesGetProperty(kAudioServicesPropertyIsUISound, 4, &b, &size, &dies), again, ui);
 }
 
 static void session_properties(void) {
@@ -122,6 +155,19 @@ static void session_properties(void) {
   [route release];
   printf("active: %d, listener %d\n", (int)AudioSessionSetActive(1),
          (int)AudioSessionAddPropertyListener(0x61636174, NULL, NULL));
+  // Sizes without the values: fixed, set and unset properties.
+  UInt32 sizes[4] = {0, 0, 0, 99};
+  OSStatus size_status[4] = {
+      AudioSessionGetPropertySize(kAudioSessionProperty_CurrentHardwareSampleRate, &sizes[0]),
+      AudioSessionGetPropertySize(kAudioSessionProperty_AudioRoute, &sizes[1]),
+      AudioSessionGetPropertySize(0x61626364, &sizes[2]),
+      AudioSessionGetPropertySize(0x7A7A7A7A, &sizes[3])};
+  printf("sizes: chsr %d %u, aurt %d %u, set %d %u, unset 0x%X %u\n", (int)size_status[0], sizes[0],
+         (int)size_status[1], sizes[1], (int)size_status[2], sizes[2], (unsigned)size_status[3], sizes[3]);
+  printf("remove listeners %d %d, active with flags %d %d\n", (int)AudioSessionRemovePropertyListener(0x61636174),
+         (int)AudioSessionRemovePropertyListenerWithUserData(0x61636174, NULL, NULL),
+         (int)AudioSessionSetActiveWithFlags(0, kAudioSessionSetActiveFlag_NotifyOthersOnDeactivation),
+         (int)AudioSessionSetActiveWithFlags(1, 0));
 }
 
 static void session_object(void) {

@@ -1,6 +1,6 @@
-// Writing audio files (by URL and over callbacks) and reading them back, user data and global
-// information, file streams over the fixtures, the converter's buffer conversions and the format
-// properties: one line per case.
+// Writing audio files (by URL, over callbacks and through ExtAudioFile) and reading them back,
+// user data and global information, file streams over the fixtures, the converter's buffer
+// conversions and the format properties: one line per case.
 #include "files.h"
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -328,9 +328,92 @@ static void formats(void) {
   CFRelease(name);
 }
 
+// ExtAudioFile writing: float frames from the client into a 16-bit WAVE, the writer's position
+// and properties, and the file read back; a wrapped AudioFile either way; the refusals.
+static void ext_read_back(ExtAudioFileRef e, const char *what) {
+  AudioStreamBasicDescription client = pcm(22050, 2, 32, kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked);
+  ExtAudioFileSetProperty(e, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client);
+  SInt64 frames = 0;
+  UInt32 size = sizeof frames;
+  ExtAudioFileGetProperty(e, kExtAudioFileProperty_FileLengthFrames, &size, &frames);
+  float back[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  AudioBufferList list = {1, {{2, sizeof back, back}}};
+  UInt32 n = 4;
+  OSStatus r = ExtAudioFileRead(e, &n, &list);
+  SInt64 at = -1;
+  ExtAudioFileTell(e, &at);
+  printf("%s: %lld frames, read %d %u:", what, frames, (int)r, n);
+  for (int i = 0; i < 8; i++) printf(" %.4f", back[i]);
+  OSStatus seek = ExtAudioFileSeek(e, 3), past = ExtAudioFileSeek(e, 5), negative = ExtAudioFileSeek(e, -1);
+  SInt64 after = -1;
+  ExtAudioFileTell(e, &after);
+  r = ExtAudioFileWrite(e, 1, &list);
+  printf("; at %lld, seek 3 %d past %d negative %d -> %lld, write %d\n", at, (int)seek, (int)past, (int)negative,
+         after, (int)r);
+}
+
+static void ext_writing(void) {
+  static const float kFrames[8] = {0.5f, -0.25f, 0.0f, 1.0f, -1.0f, 0.125f, 0.75f, -0.5f};
+  AudioStreamBasicDescription file = pcm(22050, 2, 16, kLinearPCMFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked);
+  ExtAudioFileRef e = NULL;
+  OSStatus s = ExtAudioFileCreateWithURL(documents_url("ext.wav"), kAudioFileWAVEType, &file, NULL,
+                                         kAudioFileFlags_EraseFile, &e);
+  AudioStreamBasicDescription client = pcm(22050, 2, 32, kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked);
+  ExtAudioFileSetProperty(e, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client);
+  UInt32 size = 0, client_size = 0;
+  Boolean writable = 9;
+  OSStatus info = ExtAudioFileGetPropertyInfo(e, kExtAudioFileProperty_ClientDataFormat, &client_size, &writable);
+  UInt32 length_size = 0;
+  Boolean length_writable = 9;
+  ExtAudioFileGetPropertyInfo(e, kExtAudioFileProperty_FileLengthFrames, &length_size, &length_writable);
+  AudioBufferList list = {1, {{2, sizeof kFrames, (void *)kFrames}}};
+  OSStatus prime = ExtAudioFileWriteAsync(e, 0, NULL);
+  OSStatus w1 = ExtAudioFileWrite(e, 3, &list);
+  AudioBufferList rest = {1, {{2, sizeof kFrames - 24, (void *)(kFrames + 6)}}};
+  OSStatus w2 = ExtAudioFileWriteAsync(e, 1, &rest);
+  SInt64 at = -1, frames = -1;
+  ExtAudioFileTell(e, &at);
+  size = sizeof frames;
+  ExtAudioFileGetProperty(e, kExtAudioFileProperty_FileLengthFrames, &size, &frames);
+  printf("ext create %d: client format info %d size %u writable %d, length info %u %d, prime %d, writes %d %d, "
+         "at %lld, %lld frames, seek while writing %d\n",
+         (int)s, (int)info, (unsigned)client_size, writable, (unsigned)length_size, length_writable, (int)prime, (int)w1,
+         (int)w2, at, frames, (int)ExtAudioFileSeek(e, 0));
+  printf("dispose %d\n", (int)ExtAudioFileDispose(e));
+  e = NULL;
+  printf("reopen %d\n", (int)ExtAudioFileOpenURL(documents_url("ext.wav"), &e));
+  ext_read_back(e, "  read back");
+  ExtAudioFileDispose(e);
+
+  AudioFileID f = 0;
+  AudioFileCreateWithURL(documents_url("wrapped.caf"), kAudioFileCAFType, &file, kAudioFileFlags_EraseFile, &f);
+  OSStatus wrap = ExtAudioFileWrapAudioFileID(f, 1, &e);
+  ExtAudioFileSetProperty(e, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client);
+  OSStatus w = ExtAudioFileWrite(e, 4, &list);
+  ExtAudioFileDispose(e);
+  OSStatus closed = AudioFileClose(f);
+  AudioFileOpenURL(documents_url("wrapped.caf"), kAudioFileReadPermission, 0, &f);
+  OSStatus wrap_read = ExtAudioFileWrapAudioFileID(f, 0, &e);
+  ExtAudioFileRef refused = NULL;
+  printf("wrapped for writing %d, write %d, close %d; for reading %d, for writing a read file %d\n", (int)wrap, (int)w,
+         (int)closed, (int)wrap_read, (int)ExtAudioFileWrapAudioFileID(f, 1, &refused));
+  ext_read_back(e, "  wrapped read back");
+  ExtAudioFileDispose(e);
+  AudioFileClose(f);
+
+  AudioStreamBasicDescription aac = {44100, kAudioFormatMPEG4AAC, 0, 0, 1024, 0, 2, 0, 0};
+  e = NULL;
+  printf("ext refusals: aac %#x, outside the sandbox %d, property of no file %d, tell of none %d\n",
+         (unsigned)ExtAudioFileCreateWithURL(documents_url("ext.m4a"), kAudioFileM4AType, &aac, NULL, 0, &e),
+         (int)ExtAudioFileCreateWithURL((CFURLRef)url("/etc/ext.wav"), kAudioFileWAVEType, &file, NULL, 0, &e),
+         (int)ExtAudioFileGetPropertyInfo((ExtAudioFileRef)&file, 0x7A7A7A7A, &size, NULL),
+         (int)ExtAudioFileTell(NULL, &at));
+}
+
 int main(void) {
   @autoreleasepool {
     writing();
+    ext_writing();
     global_info();
     streams();
     converter();

@@ -1,6 +1,6 @@
 // Audio queues: buffers played and handed back by the pump in the main thread's sleeps, the
 // running state and its listeners, the record layout, properties, parameters, and offline
-// rendering with its sample encodings and trims.
+// rendering with its sample encodings and trims; the device clock and the input queue.
 #include <AudioToolbox/AudioQueue.h>
 #include <stdio.h>
 #include <string.h>
@@ -296,9 +296,53 @@ static void offline(void) {
   }
 }
 
+static void input(void *user, AudioQueueRef q, AudioQueueBufferRef b, const AudioTimeStamp *t, UInt32 n,
+                  const AudioStreamPacketDescription *d) {
+  (void)user, (void)q, (void)b, (void)t, (void)n, (void)d;
+}
+
+// The device's clock before any play, translations between its sample and host times, and the
+// input queue that cannot be made without a microphone.
+static void device_times(void) {
+  AudioStreamBasicDescription f = pcm16(44100, 2);
+  AudioQueueRef q;
+  AudioQueueNewOutput(&f, output, NULL, NULL, NULL, 0, &q);
+  AudioTimeStamp now;
+  memset(&now, 0xAB, sizeof now);
+  OSStatus s = AudioQueueDeviceGetCurrentTime(q, &now);
+  printf("device time: %d sample %.1f host %llu rate %.1f flags %u\n", (int)s, now.mSampleTime,
+         (unsigned long long)now.mHostTime, now.mRateScalar, now.mFlags);
+  static const struct {
+    double sample;
+    unsigned long long host;
+    UInt32 flags;
+  } kTimes[] = {{22050, 0, 1}, {0, 250000000ull, 2}, {441, 7, 3}, {5, 5, 0}};
+  for (unsigned i = 0; i < sizeof kTimes / sizeof kTimes[0]; i++) {
+    AudioTimeStamp in, out;
+    memset(&in, 0, sizeof in);
+    memset(&out, 0xAB, sizeof out);
+    in.mSampleTime = kTimes[i].sample;
+    in.mHostTime = kTimes[i].host;
+    in.mFlags = kTimes[i].flags;
+    s = AudioQueueDeviceTranslateTime(q, &in, &out);
+    printf("translate flags %u: %d sample %.1f host %llu flags %u\n", kTimes[i].flags, (int)s, out.mSampleTime,
+           (unsigned long long)out.mHostTime, out.mFlags);
+  }
+  AudioTimeStamp start = now;
+  printf("nearest start: %d, sample kept %d; no stamp %d, no queue %d %d\n",
+         (int)AudioQueueDeviceGetNearestStartTime(q, &start, 0), start.mSampleTime == now.mSampleTime,
+         (int)AudioQueueDeviceGetNearestStartTime(q, NULL, 0), (int)AudioQueueDeviceGetCurrentTime(NULL, &now),
+         (int)AudioQueueDeviceTranslateTime((AudioQueueRef)&f, &now, &start));
+  AudioQueueDispose(q, 1);
+  AudioQueueRef in = (AudioQueueRef)&f;
+  s = AudioQueueNewInput(&f, input, NULL, NULL, NULL, 0, &in);
+  printf("new input: %d, queue %p\n", (int)s, (void *)in);
+}
+
 int main(void) {
   playback();
   records();
   offline();
+  device_times();
   return 0;
 }

@@ -5,24 +5,7 @@
 
 static float out[2 * 64];
 
-static OSStatus render(AudioUnit u) {
-  struct {
-    UInt32 n;
-    AudioBuffer b[1];
-  } list = {1, {{2, sizeof out, out}}};
-  AudioUnitRenderActionFlags flags = 0;
-  AudioTimeStamp t;
-  memset(&t, 0, sizeof t);
-  memset(out, 0, sizeof out);
-  return AudioUnitRender(u, &flags, &t, 0, 64, (AudioBufferList *)&list);
-}
-
-static AUNode add(AUGraph g, UInt32 type, UInt32 subtype) {
-  AudioComponentDescription d = {type, subtype, kAudioUnitManufacturer_Apple, 0, 0};
-  AUNode n = -1;
-  AUGraphAddNode(g, &d, &n);
-  return n;
-}
+static OSStatus render(AudioUnit u) { return render_stereo(u, out, 64, sizeof out); }
 
 static AudioUnit unit_of(AUGraph g, AUNode n) {
   AudioUnit u = (AudioUnit)1;
@@ -33,7 +16,8 @@ static AudioUnit unit_of(AUGraph g, AUNode n) {
 static void nodes(void) {
   AUGraph g;
   NewAUGraph(&g);
-  AUNode a = add(g, kAudioUnitType_Output, 0), b = add(g, kAudioUnitType_Mixer, kAudioUnitSubType_MultiChannelMixer);
+  AUNode a = add_node(g, kAudioUnitType_Output, 0);
+  AUNode b = add_node(g, kAudioUnitType_Mixer, kAudioUnitSubType_MultiChannelMixer);
   AudioComponentDescription d;
   memset(&d, 0xFF, sizeof d);
   AudioUnit u = (AudioUnit)1;
@@ -48,7 +32,7 @@ static void nodes(void) {
   AUGraphClose(g);
   printf("closed: unit %p", (void *)unit_of(g, b));
   AUGraphOpen(g);
-  AUNode c = add(g, kAudioUnitType_FormatConverter, kAudioUnitSubType_AUConverter);
+  AUNode c = add_node(g, kAudioUnitType_FormatConverter, kAudioUnitSubType_AUConverter);
   printf(", reopened: node %d has a unit %d, new node %d has one at once %d\n", (int)b, unit_of(g, b) != NULL,
          (int)c, unit_of(g, c) != NULL);
   AudioComponentDescription other = {kAudioUnitType_Mixer, kAudioUnitSubType_MultiChannelMixer, 0x78787878, 0, 0};
@@ -61,9 +45,9 @@ static void connections(void) {
   Source one = {kFill, kFixed824, 0.25f}, two = {kFill, kFixed824, 0.5f}, three = {kFill, kFixed824, 0.125f};
   AUGraph g;
   NewAUGraph(&g);
-  AUNode n1 = add(g, kAudioUnitType_FormatConverter, kAudioUnitSubType_AUConverter);
-  AUNode n2 = add(g, kAudioUnitType_FormatConverter, kAudioUnitSubType_AUConverter);
-  AUNode n3 = add(g, kAudioUnitType_Mixer, kAudioUnitSubType_MultiChannelMixer);
+  AUNode n1 = add_node(g, kAudioUnitType_FormatConverter, kAudioUnitSubType_AUConverter);
+  AUNode n2 = add_node(g, kAudioUnitType_FormatConverter, kAudioUnitSubType_AUConverter);
+  AUNode n3 = add_node(g, kAudioUnitType_Mixer, kAudioUnitSubType_MultiChannelMixer);
   AURenderCallbackStruct c1 = {source_render, &one}, c2 = {source_render, &two};
   AUGraphSetNodeInputCallback(g, n1, 0, &c1);
   AUGraphSetNodeInputCallback(g, n2, 0, &c2);
@@ -95,8 +79,8 @@ static void connections(void) {
 static void states(void) {
   AUGraph g;
   NewAUGraph(&g);
-  AUNode out_node = add(g, kAudioUnitType_Output, kAudioUnitSubType_RemoteIO);
-  add(g, kAudioUnitType_Mixer, kAudioUnitSubType_MultiChannelMixer);
+  AUNode out_node = add_node(g, kAudioUnitType_Output, kAudioUnitSubType_RemoteIO);
+  add_node(g, kAudioUnitType_Mixer, kAudioUnitSubType_MultiChannelMixer);
   printf("never opened: initialize %d start %d", (int)AUGraphInitialize(g), (int)AUGraphStart(g));
   AUGraphOpen(g);
   printf(", opened: start %d", (int)AUGraphStart(g));

@@ -79,3 +79,24 @@ __attribute__((unused)) static void set_callback(AudioUnit u, UInt32 bus, Source
   AURenderCallbackStruct cb = {source_render, s};
   AudioUnitSetProperty(u, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, bus, &cb, sizeof cb);
 }
+
+// Renders `frames` frames from bus 0 into interleaved float stereo (the unit's output format must
+// say so), clearing the first `clear` bytes of `out` first.
+__attribute__((unused)) static OSStatus render_stereo(AudioUnit u, float *out, UInt32 frames, size_t clear) {
+  struct {
+    UInt32 n;
+    AudioBuffer b[1];
+  } list = {1, {{2, frames * 8, out}}};
+  AudioUnitRenderActionFlags flags = 0;
+  AudioTimeStamp t;
+  memset(&t, 0, sizeof t);
+  memset(out, 0, clear);
+  return AudioUnitRender(u, &flags, &t, 0, frames, (AudioBufferList *)&list);
+}
+
+__attribute__((unused)) static AUNode add_node(AUGraph g, UInt32 type, UInt32 subtype) {
+  AudioComponentDescription d = {type, subtype, kAudioUnitManufacturer_Apple, 0, 0};
+  AUNode n = -1;
+  AUGraphAddNode(g, &d, &n);
+  return n;
+}

@@ -29,18 +29,7 @@ static float param(AudioUnit u, UInt32 id, OSStatus *status) {
 
 static float out[2 * 1024];
 
-// Renders into interleaved float stereo; the unit's output format must say so.
-static OSStatus render(AudioUnit u, UInt32 frames) {
-  struct {
-    UInt32 n;
-    AudioBuffer b[1];
-  } list = {1, {{2, frames * 8, out}}};
-  AudioUnitRenderActionFlags flags = 0;
-  AudioTimeStamp t;
-  memset(&t, 0, sizeof t);
-  memset(out, 0, sizeof out);
-  return AudioUnitRender(u, &flags, &t, 0, frames, (AudioBufferList *)&list);
-}
+static OSStatus render(AudioUnit u, UInt32 frames) { return render_stereo(u, out, frames, sizeof out); }
 
 // A mixer with float stereo on its output and on input bus 0, which the source feeds.
 static AudioUnit mixer_with(UInt32 subtype, Source *s, AudioStreamBasicDescription in) {

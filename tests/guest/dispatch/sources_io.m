@@ -99,11 +99,16 @@ static void vnode_sources(void) {
     ftruncate(fd, 2);
     run_until(&events, 3);
     printf("vnode after truncating: %#lx\n", last);
-    rename(path_a, path_b);
+    FILE* f = fopen(path_a, "a");
+    fprintf(f, "%d", 42);
     run_until(&events, 4);
+    printf("vnode after fprintf: %#lx\n", last);
+    fclose(f);
+    rename(path_a, path_b);
+    run_until(&events, 5);
     printf("vnode after rename: %#lx\n", last);
     unlink(path_b);
-    run_until(&events, 5);
+    run_until(&events, 6);
     printf("vnode after unlink: %#lx, events %d\n", last, events);
     dispatch_source_cancel(s);
     dispatch_release(s);

@@ -6,7 +6,57 @@
 #include <string.h>
 #include <unistd.h>
 
+/* A memory file behind funopen: the app's own functions, called with its cookie. */
+struct memfile {
+  char data[64];
+  int size, pos, reads, closed;
+};
+static int mem_read(void *cookie, char *buf, int n) {
+  struct memfile *m = cookie;
+  m->reads++;
+  int k = m->size - m->pos < n ? m->size - m->pos : n;
+  memcpy(buf, m->data + m->pos, (size_t)k);
+  m->pos += k;
+  return k;
+}
+static int mem_write(void *cookie, const char *buf, int n) {
+  struct memfile *m = cookie;
+  int k = (int)sizeof m->data - m->pos < n ? (int)sizeof m->data - m->pos : n;
+  memcpy(m->data + m->pos, buf, (size_t)k);
+  m->pos += k;
+  if (m->pos > m->size) m->size = m->pos;
+  return k;
+}
+static fpos_t mem_seek(void *cookie, fpos_t offset, int whence) {
+  struct memfile *m = cookie;
+  fpos_t at = whence == SEEK_SET ? offset : whence == SEEK_CUR ? m->pos + offset : m->size + offset;
+  if (at < 0 || at > m->size) return -1;
+  m->pos = (int)at;
+  return at;
+}
+static int mem_close(void *cookie) {
+  ((struct memfile *)cookie)->closed++;
+  return 0;
+}
+
 int main(void) {
+  struct memfile m = {{0}, 0, 0, 0, 0};
+  FILE *mf = funopen(&m, mem_read, mem_write, mem_seek, mem_close);
+  fprintf(mf, "line %d\nsecond", 1);
+  printf("funopen write: size %d \"%.*s\"\n", m.size, m.size, m.data);
+  printf("funopen ftell %ld, fseek to 5: %d, ftell %ld\n", ftell(mf), fseek(mf, 5, SEEK_SET), ftell(mf));
+  char got[32];
+  printf("fgets \"%s\"", fgets(got, sizeof got, mf));
+  printf(", getc %c, ungetc then ftell %ld\n", getc(mf), (ungetc('x', mf), ftell(mf)));
+  rewind(mf);
+  printf("after rewind fread %zu, feof %d\n", fread(got, 1, sizeof got, mf), feof(mf) != 0);
+  printf("fseek past the end: %d, fileno %d\n", fseek(mf, 100, SEEK_SET), fileno(mf));
+  printf("fclose %d, close function ran %d\n", fclose(mf), m.closed);
+  FILE *ro = funopen(&m, mem_read, NULL, NULL, NULL);
+  printf("read-only: fputc %d, ferror %d, fseek %d\n", fputc('z', ro), ferror(ro) != 0, fseek(ro, 0, SEEK_SET));
+  fclose(ro);
+  printf("funopen with neither function: %s\n", funopen(&m, NULL, NULL, NULL, NULL) ? "FILE" : "NULL");
+
   FILE *f = tmpfile();
   putc_unlocked('h', f);
   putc_unlocked('i', f);

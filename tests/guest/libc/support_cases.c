@@ -19,6 +19,16 @@ int sync_add(volatile int *, int) __asm__("___sync_fetch_and_add_4");
 int sync_cas(volatile int *, int, int) __asm__("___sync_val_compare_and_swap_4");
 void sync_barrier(void) __asm__("___sync_synchronize");
 
+struct unwind_exception {
+  unsigned long long exception_class;
+  void (*cleanup)(int, struct unwind_exception *);
+  unsigned private_1, private_2;
+};
+void _Unwind_DeleteException(struct unwind_exception *);
+static void cleanup(int reason, struct unwind_exception *e) {
+  printf("_Unwind_DeleteException runs the cleanup: reason %d, class %llx\n", reason, e->exception_class);
+}
+
 int main(void) {
   static const long long values[] = {0, 1, -1, LLONG_MIN, LLONG_MAX, 0x123456789abcdefLL};
   static const int shifts[] = {0, 1, 31, 32, 63};
@@ -55,5 +65,8 @@ int main(void) {
   old = sync_cas(&counter, 42, 7);
   sync_barrier();
   printf("cas match: old %d new %d\n", old, counter);
+  struct unwind_exception e = {0x4142434400000000ULL, cleanup, 0, 0}, bare = {0, 0, 0, 0};
+  _Unwind_DeleteException(&e);
+  _Unwind_DeleteException(&bare);
   return 0;
 }

@@ -90,5 +90,7 @@ int dprintf(int, const char *, ...) __printflike(2, 3);
 int vdprintf(int, const char *, va_list) __printflike(2, 0);
 FILE *popen(const char *, const char *);
 int pclose(FILE *);
+FILE *funopen(const void *, int (*)(void *, char *, int), int (*)(void *, const char *, int),
+               fpos_t (*)(void *, fpos_t, int), int (*)(void *));
 __END_DECLS
 #endif

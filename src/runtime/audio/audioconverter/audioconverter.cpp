@@ -305,10 +305,6 @@ int32_t _AudioConverterConvertComplexBuffer(Environment& env, uint32_t handle, u
   return got < frames ? kParamErr : 0;
 }
 
-constexpr uint32_t fourcc(const char (&t)[5]) {
-  return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
-         uint32_t(uint8_t(t[3]));
-}
 constexpr int32_t kPropertyNotSupported = 0x70726F70;  // 'prop'
 constexpr int32_t kBadPropertySize = 0x2173697A;       // '!siz'
 
@@ -341,23 +337,23 @@ ConverterValue converter_value(const AudioConverterState& c, uint32_t id, uint32
   const uint32_t in_frame = std::max<uint32_t>(c.source.bytes_per_frame, 1);
   const uint32_t out_frame = std::max<uint32_t>(c.destination.bytes_per_frame, 1);
   switch (id) {
-    case fourcc("acid"): asbd(c.source); return v;
-    case fourcc("acod"): asbd(c.destination); return v;
-    case fourcc("mibs"): words({largest_packet(c.source)}); return v;
-    case fourcc("mobs"): words({largest_packet(c.destination)}); return v;
-    case fourcc("xips"): words({largest_packet(c.source)}); return v;
-    case fourcc("xops"): words({largest_packet(c.destination)}); return v;
-    case fourcc("cibs"):  // output bytes in, input bytes out
+    case audio_fourcc("acid"): asbd(c.source); return v;
+    case audio_fourcc("acod"): asbd(c.destination); return v;
+    case audio_fourcc("mibs"): words({largest_packet(c.source)}); return v;
+    case audio_fourcc("mobs"): words({largest_packet(c.destination)}); return v;
+    case audio_fourcc("xips"): words({largest_packet(c.source)}); return v;
+    case audio_fourcc("xops"): words({largest_packet(c.destination)}); return v;
+    case audio_fourcc("cibs"):  // output bytes in, input bytes out
       words({uint32_t(std::min(std::ceil(double(in / out_frame) / ratio) * in_frame, 4294967295.0))});
       return v;
-    case fourcc("cobs"):
+    case audio_fourcc("cobs"):
       words({uint32_t(std::min(std::floor(double(in / in_frame) * ratio) * out_frame, 4294967295.0))});
       return v;
-    case fourcc("prim"): words({c.source.format_id == audio_code::aac ? 2112u : 0u, 0}); return v;
-    case fourcc("prmm"): words({c.source.format_id == audio_code::aac ? 0u : 2u}); return v;  // pre, or none
-    case fourcc("srcq"): words({0x40}); return v;  // medium
-    case fourcc("dmgc"): v.bytes = c.cookie; return v;
-    case fourcc("chmp"): {
+    case audio_fourcc("prim"): words({c.source.format_id == audio_code::aac ? 2112u : 0u, 0}); return v;
+    case audio_fourcc("prmm"): words({c.source.format_id == audio_code::aac ? 0u : 2u}); return v;  // pre, or none
+    case audio_fourcc("srcq"): words({0x40}); return v;  // medium
+    case audio_fourcc("dmgc"): v.bytes = c.cookie; return v;
+    case audio_fourcc("chmp"): {
       const uint32_t n = std::max<uint32_t>(c.destination.channels_per_frame, 1);
       for (uint32_t i = 0; i < n; i++) words({std::min(i, std::max<uint32_t>(c.source.channels_per_frame, 1) - 1)});
       return v;
@@ -373,7 +369,7 @@ int32_t _AudioConverterGetPropertyInfo(Environment& env, uint32_t handle, uint32
   ConverterValue v = converter_value(*c, id, 0);
   if (v.status) return v.status;
   if (size_ptr) env_memory(env).write_u32(size_ptr, uint32_t(v.bytes.size()));
-  if (writable_ptr) env_memory(env).write_u8(writable_ptr, id == fourcc("dmgc") || id == fourcc("prmm") || id == fourcc("srcq"));
+  if (writable_ptr) env_memory(env).write_u8(writable_ptr, id == audio_fourcc("dmgc") || id == audio_fourcc("prmm") || id == audio_fourcc("srcq"));
   return 0;
 }
 
@@ -381,7 +377,7 @@ int32_t _AudioConverterGetProperty(Environment& env, uint32_t handle, uint32_t i
   const AudioConverterState* c = find(env, handle);
   if (!c || !size_ptr) return kParamErr;
   const uint32_t capacity = env_memory(env).read_u32(size_ptr);
-  const uint32_t in = (id == fourcc("cibs") || id == fourcc("cobs")) && capacity >= 4 ? env_memory(env).read_u32(out) : 0;
+  const uint32_t in = (id == audio_fourcc("cibs") || id == audio_fourcc("cobs")) && capacity >= 4 ? env_memory(env).read_u32(out) : 0;
   ConverterValue v = converter_value(*c, id, in);
   if (v.status) return v.status;
   if (capacity < v.bytes.size()) return kBadPropertySize;

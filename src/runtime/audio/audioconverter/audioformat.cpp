@@ -10,6 +10,7 @@
 #include "runtime/audio/audioconverter/audioconverter.h"
 #include "runtime/audio/audiofile/parser.h"
 #include "runtime/audio/formats.h"
+#include "runtime/audio/status.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
 
@@ -19,10 +20,6 @@ namespace {
 
 namespace code = audio_code;
 
-constexpr uint32_t fourcc(const char (&t)[5]) {
-  return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
-         uint32_t(uint8_t(t[3]));
-}
 constexpr int32_t kUnsupportedProperty = 0x70726F70;  // 'prop'
 constexpr int32_t kBadSpecifierSize = 0x21737063;     // '!spc'
 constexpr int32_t kUnknownFormat = 0x21666D74;        // '!fmt'
@@ -102,19 +99,19 @@ FormatValue format_value(Environment& env, uint32_t id, uint32_t spec_size, Gues
     return mem.read_u32(spec);
   };
   switch (id) {
-    case fourcc("fmti"): {  // the specifier is the magic cookie; the value, in and out, the format
+    case audio_fourcc("fmti"): {  // the specifier is the magic cookie; the value, in and out, the format
       v.bytes.resize(40);
       return v;
     }
-    case fourcc("fnam"):
+    case audio_fourcc("fnam"):
       if (auto f = spec_asbd()) {
         v.object = true;
         v.text = format_name(*f);
         put_words(v.bytes, {0});
       }
       return v;
-    case fourcc("fvbr"):
-    case fourcc("fexf"):
+    case audio_fourcc("fvbr"):
+    case audio_fourcc("fexf"):
       if (auto f = spec_asbd()) {
         if (!known(f->format_id)) {
           v.status = kUnknownFormat;
@@ -124,35 +121,35 @@ FormatValue format_value(Environment& env, uint32_t id, uint32_t spec_size, Gues
         put_words(v.bytes, {compressed_vbr ? 1u : 0u});
       }
       return v;
-    case fourcc("cryp"):
+    case audio_fourcc("cryp"):
       if (spec_asbd()) put_words(v.bytes, {0});
       return v;
-    case fourcc("flst"):
-    case fourcc("ofls"):
+    case audio_fourcc("flst"):
+    case audio_fourcc("ofls"):
       if (auto f = spec_asbd()) {
         put_asbd(v.bytes, complete(*f));
         put_words(v.bytes, {f->channels_per_frame == 1 ? 0x00640001u : 0x00650002u});
       }
       return v;
-    case fourcc("acif"):
+    case audio_fourcc("acif"):
       for (uint32_t k : kDecodable) put_words(v.bytes, {k});
       return v;
-    case fourcc("acof"):
+    case audio_fourcc("acof"):
       for (uint32_t k : kEncodable) put_words(v.bytes, {k});
       return v;
-    case fourcc("avde"):
-    case fourcc("aven"):
+    case audio_fourcc("avde"):
+    case audio_fourcc("aven"):
       if (auto f = spec_id()) {
-        const bool can = id == fourcc("avde") ? known(*f) : std::find(std::begin(kEncodable), std::end(kEncodable), *f) != std::end(kEncodable);
+        const bool can = id == audio_fourcc("avde") ? known(*f) : std::find(std::begin(kEncodable), std::end(kEncodable), *f) != std::end(kEncodable);
         if (!can) {
           v.status = kUnknownFormat;
           return v;
         }
         // One software codec: its type, subtype (the format) and maker.
-        put_words(v.bytes, {id == fourcc("avde") ? fourcc("adec") : fourcc("aenc"), *f, fourcc("appl")});
+        put_words(v.bytes, {id == audio_fourcc("avde") ? audio_fourcc("adec") : audio_fourcc("aenc"), *f, audio_fourcc("appl")});
       }
       return v;
-    case fourcc("nchm"): {  // the specifier is a channel layout
+    case audio_fourcc("nchm"): {  // the specifier is a channel layout
       if (spec_size < 12 || !spec) {
         v.status = kBadSpecifierSize;
         return v;
@@ -165,7 +162,7 @@ FormatValue format_value(Environment& env, uint32_t id, uint32_t spec_size, Gues
       put_words(v.bytes, {n});
       return v;
     }
-    case fourcc("id3s"): {  // the specifier holds the tag's first 10 bytes
+    case audio_fourcc("id3s"): {  // the specifier holds the tag's first 10 bytes
       if (spec_size < 10 || !spec) {
         v.status = kBadSpecifierSize;
         return v;
@@ -199,7 +196,7 @@ int32_t _AudioFormatGetProperty(Environment& env, uint32_t id, uint32_t spec_siz
   if (!size_ptr) return kParam;
   const GuestMemory& mem = env_memory(env);
   const uint32_t capacity = mem.read_u32(size_ptr);
-  if (id == fourcc("fmti")) {
+  if (id == audio_fourcc("fmti")) {
     if (capacity < 40 || !out) return kBadPropertySize;
     const AudioStreamBasicDescription f = audio_asbd_read(mem, out);
     if (!known(f.format_id)) return kUnknownFormat;
@@ -216,7 +213,7 @@ int32_t _AudioFormatGetProperty(Environment& env, uint32_t id, uint32_t spec_siz
     return 0;
   }
   // Lists give as many whole items as fit; a single value needs its whole size.
-  const bool list = id == fourcc("acif") || id == fourcc("acof");
+  const bool list = id == audio_fourcc("acif") || id == audio_fourcc("acof");
   const uint32_t n = list ? std::min<uint32_t>(capacity / 4 * 4, uint32_t(v.bytes.size())) : uint32_t(v.bytes.size());
   if (!list && capacity < n) return kBadPropertySize;
   mem.write_bytes(out, std::span<const uint8_t>(v.bytes).first(n));

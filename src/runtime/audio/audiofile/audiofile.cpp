@@ -85,13 +85,7 @@ int32_t _AudioFileOpenWithCallbacks(Environment& env, uint32_t client, GuestAddr
 }
 
 // A created file is written out whole first; the handle goes whatever that answers.
-int32_t _AudioFileClose(Environment& env, uint32_t handle) {
-  if (!find(env, handle)) return kBadParam;
-  const int32_t status = audio_file_write_out(env, handle);
-  audio_file_forget_output(env, handle);
-  files(env).erase(handle);
-  return status;
-}
+int32_t _AudioFileClose(Environment& env, uint32_t handle) { return audio_file_close(env, handle); }
 
 [[noreturn]] void unknown_property(Environment& env, const char* call, uint32_t id) {
   env_guest_crash(env, std::string(call) + ": property '" + audio_fourcc_text(id) + "' is not implemented yet");

@@ -4,14 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/audio/status.h"
+
 namespace vh {
 
 namespace {
-
-constexpr uint32_t fourcc(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
 
 template <class T>
 void put(std::vector<uint8_t>& b, T v) {
@@ -36,23 +33,23 @@ double seconds(const AudioFileState& f) {
 }  // namespace
 
 bool audio_file_property_known(uint32_t id) {
-  static constexpr uint32_t kKnown[] = {fourcc("bcnt"), fourcc("brat"), fourcc("cmap"), fourcc("dfmt"),
-                                        fourcc("doff"), fourcc("edur"), fourcc("ffmt"), fourcc("frpk"),
-                                        fourcc("mgic"), fourcc("optm"), fourcc("pcnt"), fourcc("pkfr"),
-                                        fourcc("pkub"), fourcc("pnfo"), fourcc("psze")};
+  static constexpr uint32_t kKnown[] = {audio_fourcc("bcnt"), audio_fourcc("brat"), audio_fourcc("cmap"), audio_fourcc("dfmt"),
+                                        audio_fourcc("doff"), audio_fourcc("edur"), audio_fourcc("ffmt"), audio_fourcc("frpk"),
+                                        audio_fourcc("mgic"), audio_fourcc("optm"), audio_fourcc("pcnt"), audio_fourcc("pkfr"),
+                                        audio_fourcc("pkub"), audio_fourcc("pnfo"), audio_fourcc("psze")};
   return std::find(std::begin(kKnown), std::end(kKnown), id) != std::end(kKnown);
 }
 
 AudioFilePropertySize audio_file_property_size(const AudioFileState& f, uint32_t id) {
   switch (id) {
-    case fourcc("bcnt"): case fourcc("doff"): case fourcc("edur"): case fourcc("pcnt"): return {true, 8};
-    case fourcc("brat"): case fourcc("ffmt"): case fourcc("optm"): case fourcc("pkub"): case fourcc("psze"):
+    case audio_fourcc("bcnt"): case audio_fourcc("doff"): case audio_fourcc("edur"): case audio_fourcc("pcnt"): return {true, 8};
+    case audio_fourcc("brat"): case audio_fourcc("ffmt"): case audio_fourcc("optm"): case audio_fourcc("pkub"): case audio_fourcc("psze"):
       return {true, 4};
-    case fourcc("cmap"): return {f.format.channels_per_frame < 3, 12};
-    case fourcc("dfmt"): return {true, 40};
-    case fourcc("frpk"): case fourcc("pkfr"): return {true, 20};
-    case fourcc("mgic"): return {!f.cookie.empty(), static_cast<uint32_t>(f.cookie.size())};
-    case fourcc("pnfo"): return {f.packet_info.has_value(), 16};
+    case audio_fourcc("cmap"): return {f.format.channels_per_frame < 3, 12};
+    case audio_fourcc("dfmt"): return {true, 40};
+    case audio_fourcc("frpk"): case audio_fourcc("pkfr"): return {true, 20};
+    case audio_fourcc("mgic"): return {!f.cookie.empty(), static_cast<uint32_t>(f.cookie.size())};
+    case audio_fourcc("pnfo"): return {f.packet_info.has_value(), 16};
     default: return {false, 0};
   }
 }
@@ -61,21 +58,21 @@ std::vector<uint8_t> audio_file_property_value(const AudioFileState& f, uint32_t
   std::vector<uint8_t> b;
   const uint64_t per = std::max<uint32_t>(f.format.frames_per_packet, 1);
   switch (id) {
-    case fourcc("bcnt"): put<uint64_t>(b, f.data_size); break;
-    case fourcc("brat"): {
+    case audio_fourcc("bcnt"): put<uint64_t>(b, f.data_size); break;
+    case audio_fourcc("brat"): {
       const double rate = static_cast<double>(f.data_size) * 8 / std::fmax(seconds(f), 1e-9);
       put<uint32_t>(b, rate > 0 ? static_cast<uint32_t>(std::fmin(rate, 4294967295.0)) : 0);
       break;
     }
-    case fourcc("cmap"):
+    case audio_fourcc("cmap"):
       put<uint32_t>(b, f.format.channels_per_frame == 1 ? 0x00640001 : 0x00650002);
       put<uint32_t>(b, 0);
       put<uint32_t>(b, 0);
       break;
-    case fourcc("doff"): put<int64_t>(b, static_cast<int64_t>(f.data_offset)); break;
-    case fourcc("edur"): put<double>(b, seconds(f)); break;
-    case fourcc("ffmt"): put<uint32_t>(b, f.file_type); break;
-    case fourcc("frpk"): {
+    case audio_fourcc("doff"): put<int64_t>(b, static_cast<int64_t>(f.data_offset)); break;
+    case audio_fourcc("edur"): put<double>(b, seconds(f)); break;
+    case audio_fourcc("ffmt"): put<uint32_t>(b, f.file_type); break;
+    case audio_fourcc("frpk"): {
       // Floor division in wrapping 64-bit arithmetic: offsets always 0 to f - 1.
       const int64_t frame = get<int64_t>(in, 0), fp = static_cast<int64_t>(per);
       int64_t packet = frame / fp;
@@ -86,7 +83,7 @@ std::vector<uint8_t> audio_file_property_value(const AudioFileState& f, uint32_t
       put<uint32_t>(b, static_cast<uint32_t>(offset));
       break;
     }
-    case fourcc("pkfr"): {
+    case audio_fourcc("pkfr"): {
       const uint64_t packet = get<uint64_t>(in, 8);
       const uint32_t offset = get<uint32_t>(in, 16);
       put<uint64_t>(b, packet * per + offset);
@@ -94,11 +91,11 @@ std::vector<uint8_t> audio_file_property_value(const AudioFileState& f, uint32_t
       put<uint32_t>(b, offset);
       break;
     }
-    case fourcc("mgic"): b = f.cookie; break;
-    case fourcc("optm"): put<uint32_t>(b, 1); break;
-    case fourcc("pcnt"): put<uint64_t>(b, packet_count(f)); break;
-    case fourcc("pkub"): case fourcc("psze"): put<uint32_t>(b, f.largest_packet); break;
-    case fourcc("pnfo"):
+    case audio_fourcc("mgic"): b = f.cookie; break;
+    case audio_fourcc("optm"): put<uint32_t>(b, 1); break;
+    case audio_fourcc("pcnt"): put<uint64_t>(b, packet_count(f)); break;
+    case audio_fourcc("pkub"): case audio_fourcc("psze"): put<uint32_t>(b, f.largest_packet); break;
+    case audio_fourcc("pnfo"):
       put<int64_t>(b, f.packet_info->valid_frames);
       put<int32_t>(b, f.packet_info->priming_frames);
       put<int32_t>(b, f.packet_info->remainder_frames);

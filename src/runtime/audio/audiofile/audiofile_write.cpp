@@ -15,6 +15,7 @@
 #include "runtime/audio/audiofile/container_writer.h"
 #include "runtime/audio/audiofile/state.h"
 #include "runtime/audio/formats.h"
+#include "runtime/audio/status.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/string.h"
@@ -45,11 +46,6 @@ constexpr int32_t kUnspecified = 0x7768743F;   // 'wht?'
 // the phone's storage took, and short of what host memory would follow the app to.
 constexpr uint64_t kMaxFileData = uint64_t{1} << 30;
 constexpr uint32_t kMaxItem = uint32_t{1} << 24;
-
-constexpr uint32_t fourcc(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
-         uint32_t(uint8_t(s[3]));
-}
 
 AudioFileTable& table(Environment& env) { return env_state<AudioFileTable>(env); }
 AudioFileState* file_of(Environment& env, uint32_t handle) {
@@ -84,7 +80,15 @@ uint32_t new_file(Environment& env, uint32_t type, const AudioStreamBasicDescrip
 int32_t _AudioFileCreateWithURL(Environment& env, GuestAddr url, uint32_t type, GuestAddr format, uint32_t flags,
                                 GuestAddr handle_out) {
   if (!url || !format || !handle_out) return kBadParam;
-  const AudioStreamBasicDescription f = audio_asbd_read(env_memory(env), format);
+  uint32_t handle = 0;
+  const int32_t status = audio_file_create(env, url, type, audio_asbd_read(env_memory(env), format), flags, handle);
+  if (status == 0) env_memory(env).write_u32(handle_out, handle);
+  return status;
+}
+
+int32_t create_at_url(Environment& env, GuestAddr url, uint32_t type, const AudioStreamBasicDescription& f,
+                      uint32_t flags, uint32_t& handle) {
+  if (!url) return kBadParam;
   if (int32_t status = check_format(type, f)) return status;
   const GuestAddr path = objc_send_named(env, url, "path", {});
   if (!path) return kBadParam;
@@ -95,7 +99,7 @@ int32_t _AudioFileCreateWithURL(Environment& env, GuestAddr url, uint32_t type, 
   if (!ns_write_guest_file(env, path, {}, false)) return kPermissions;
   AudioFileOutput out;
   out.path = objc_retain(env, path);
-  env_memory(env).write_u32(handle_out, new_file(env, type, f, out));
+  handle = new_file(env, type, f, out);
   return 0;
 }
 
@@ -198,13 +202,13 @@ int32_t _AudioFileSetProperty(Environment& env, uint32_t handle, uint32_t id, ui
       f.largest_packet = d.bytes_per_packet;
       return 0;
     }
-    case fourcc("mgic"): {
+    case audio_fourcc("mgic"): {
       if (size > kMaxItem) return kBadSize;
       std::span<const uint8_t> bytes = mem.bytes(data, size);
       f.cookie.assign(bytes.begin(), bytes.end());
       return 0;
     }
-    case fourcc("pnfo"): {
+    case audio_fourcc("pnfo"): {
       if (size < 16) return kBadSize;
       AudioPacketTableInfo info;
       std::span<const uint8_t> b = mem.bytes(data, 16);
@@ -214,7 +218,7 @@ int32_t _AudioFileSetProperty(Environment& env, uint32_t handle, uint32_t id, ui
       f.packet_info = info;
       return 0;
     }
-    case fourcc("cmap"):
+    case audio_fourcc("cmap"):
       mem.bytes(data, size);
       return 0;
     default:
@@ -306,7 +310,7 @@ const FileType kTypes[] = {
     {code::caff, "CAF", {"caf"}, {code::lpcm, code::ima4, code::aac}, true},
     {code::wave, "WAVE", {"wav"}, {code::lpcm}, true},
     {code::aiff, "AIFF", {"aif", "aiff"}, {code::lpcm}, true},
-    {fourcc("AIFC"), "AIFC", {"aifc", "aiff", "aif"}, {code::lpcm, code::ima4}, false},
+    {audio_fourcc("AIFC"), "AIFC", {"aifc", "aiff", "aif"}, {code::lpcm, code::ima4}, false},
     {code::mpg3, "MPEG Layer 3", {"mp3"}, {code::mp3}, false},
     {code::m4af, "Apple MPEG-4 Audio", {"m4a"}, {code::aac}, false},
     {code::mp4f, "MPEG-4 Audio", {"mp4"}, {code::aac}, false},
@@ -341,27 +345,27 @@ GlobalAnswer global_info(Environment& env, uint32_t id, uint32_t spec_size, Gues
     return t;
   };
   switch (id) {
-    case fourcc("afrf"):
-    case fourcc("afwf"):
+    case audio_fourcc("afrf"):
+    case audio_fourcc("afwf"):
       for (const FileType& k : kTypes)
-        if (id == fourcc("afrf") || k.writable) a.words.push_back(k.type);
+        if (id == audio_fourcc("afrf") || k.writable) a.words.push_back(k.type);
       return a;
-    case fourcc("fmid"):
+    case audio_fourcc("fmid"):
       if (const FileType* t = needs_type()) a.words.assign(t->formats.begin(), t->formats.end());
       return a;
-    case fourcc("ftnm"):
+    case audio_fourcc("ftnm"):
       if (const FileType* t = needs_type()) {
         a.object = true;
         a.words.push_back(make_objects ? objc_retain(env, ns_string_new_autoreleased(env, t->name)) : 0);
       }
       return a;
-    case fourcc("fext"):
+    case audio_fourcc("fext"):
       if (const FileType* t = needs_type()) {
         a.object = true;
         a.words.push_back(make_objects ? string_array(env, {t->extensions.begin(), t->extensions.end()}) : 0);
       }
       return a;
-    case fourcc("alxt"): {
+    case audio_fourcc("alxt"): {
       a.object = true;
       std::vector<std::string> all;
       for (const FileType& k : kTypes)
@@ -415,6 +419,35 @@ constexpr HostFunctionEntry kWriteTable[] = {
 };
 
 }  // namespace
+
+int32_t audio_file_create(Environment& env, GuestAddr url, uint32_t type, const AudioStreamBasicDescription& format,
+                          uint32_t flags, uint32_t& handle) {
+  return create_at_url(env, url, type, format, flags, handle);
+}
+
+int32_t audio_file_append(Environment& env, uint32_t handle, std::span<const uint8_t> bytes) {
+  AudioFileState* f = file_of(env, handle);
+  AudioFileOutput* out = output_of(env, handle);
+  if (!f || !out) return not_writable(env, handle);
+  if (f->data_size + bytes.size() > kMaxFileData) return kPositionError;
+  f->bytes.resize(size_t(f->data_size));
+  f->bytes.insert(f->bytes.end(), bytes.begin(), bytes.end());
+  f->data_size = f->bytes.size();
+  if (f->format.bytes_per_packet) f->total_frames = f->data_size / f->format.bytes_per_packet;
+  out->data_written = true;
+  return 0;
+}
+
+int32_t audio_file_close(Environment& env, uint32_t handle) {
+  if (!file_of(env, handle)) return kBadParam;
+  const int32_t status = audio_file_write_out(env, handle);
+  audio_file_forget_output(env, handle);
+  table(env).files.erase(handle);
+  return status;
+}
+
+const AudioFileState* audio_file_record(Environment& env, uint32_t handle) { return file_of(env, handle); }
+bool audio_file_is_created(Environment& env, uint32_t handle) { return output_of(env, handle) != nullptr; }
 
 int32_t audio_file_write_out(Environment& env, uint32_t handle) {
   AudioFileOutput* out = output_of(env, handle);

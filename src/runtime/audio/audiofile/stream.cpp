@@ -30,11 +30,6 @@ constexpr int32_t kIllegal = 0x6E6F7065;     // 'nope'
 constexpr int32_t kBadType = 0x7479703F;     // 'typ?'
 constexpr int32_t kBadFormat = 0x666D743F;   // 'fmt?'
 
-constexpr uint32_t fourcc(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
-         uint32_t(uint8_t(s[3]));
-}
-
 // Bytes the stream may hold before its header is whole (a sound file whose header needs more is
 // not one the parser knows), and bytes without a known container start before the type is refused.
 constexpr uint64_t kMaxHeaderBytes = uint64_t{64} << 20;
@@ -129,11 +124,11 @@ int32_t try_header(Environment& env, uint32_t id) {
   s.next_offset = s.base + h.data_offset;
   s.header = std::move(h);
   s.ready = true;
-  std::vector<uint32_t> told = {fourcc("ffmt"), fourcc("dfmt")};
-  if (!s.header.cookie.empty()) told.push_back(fourcc("mgic"));
-  if (!s.header.packets.empty() && s.header.file_type != code::mpg3) told.push_back(fourcc("pcnt"));
-  told.push_back(fourcc("doff"));
-  told.push_back(fourcc("redy"));
+  std::vector<uint32_t> told = {audio_fourcc("ffmt"), audio_fourcc("dfmt")};
+  if (!s.header.cookie.empty()) told.push_back(audio_fourcc("mgic"));
+  if (!s.header.packets.empty() && s.header.file_type != code::mpg3) told.push_back(audio_fourcc("pcnt"));
+  told.push_back(audio_fourcc("doff"));
+  told.push_back(audio_fourcc("redy"));
   for (uint32_t property : told)
     if (!tell(env, id, property)) return 0;
   return 0;
@@ -274,18 +269,18 @@ struct StreamValue {
 };
 StreamValue stream_value(const AudioFileStreamState& s, uint32_t id, std::span<const uint8_t> in) {
   StreamValue v;
-  if (id == fourcc("redy")) {
+  if (id == audio_fourcc("redy")) {
     const uint32_t ready = s.ready ? 1 : 0;
     v.bytes.assign(reinterpret_cast<const uint8_t*>(&ready), reinterpret_cast<const uint8_t*>(&ready) + 4);
     return v;
   }
-  static constexpr uint32_t kFileProperties[] = {fourcc("bcnt"), fourcc("brat"), fourcc("cmap"), fourcc("dfmt"),
-                                                 fourcc("doff"), fourcc("ffmt"), fourcc("frpk"), fourcc("mgic"),
-                                                 fourcc("pcnt"), fourcc("pkfr"), fourcc("pkub"), fourcc("pnfo"),
-                                                 fourcc("psze")};
+  static constexpr uint32_t kFileProperties[] = {audio_fourcc("bcnt"), audio_fourcc("brat"), audio_fourcc("cmap"), audio_fourcc("dfmt"),
+                                                 audio_fourcc("doff"), audio_fourcc("ffmt"), audio_fourcc("frpk"), audio_fourcc("mgic"),
+                                                 audio_fourcc("pcnt"), audio_fourcc("pkfr"), audio_fourcc("pkub"), audio_fourcc("pnfo"),
+                                                 audio_fourcc("psze")};
   const bool file_property = std::find(std::begin(kFileProperties), std::end(kFileProperties), id) !=
                              std::end(kFileProperties);
-  if (!file_property && id != fourcc("flst")) {
+  if (!file_property && id != audio_fourcc("flst")) {
     v.status = kNoProperty;
     return v;
   }
@@ -296,14 +291,14 @@ StreamValue stream_value(const AudioFileStreamState& s, uint32_t id, std::span<c
   AudioFileState h = s.header;
   // The data seen so far: a stream's size is what has arrived.
   if (h.file_type == code::mpg3 || constant_packets(h)) h.data_size = s.next_offset - h.data_offset;
-  if (id == fourcc("dfmt") || id == fourcc("flst")) {
-    v.bytes.resize(id == fourcc("flst") ? 48 : 40);
+  if (id == audio_fourcc("dfmt") || id == audio_fourcc("flst")) {
+    v.bytes.resize(id == audio_fourcc("flst") ? 48 : 40);
     const AudioStreamBasicDescription& f = h.format;
     std::memcpy(v.bytes.data(), &f.sample_rate, 8);
     const uint32_t words[] = {f.format_id,        f.format_flags,       f.bytes_per_packet, f.frames_per_packet,
                               f.bytes_per_frame, f.channels_per_frame, f.bits_per_channel, 0};
     std::memcpy(v.bytes.data() + 8, words, 32);
-    if (id == fourcc("flst")) {
+    if (id == audio_fourcc("flst")) {
       const uint32_t tag = f.channels_per_frame == 1 ? 0x00640001u : 0x00650002u;
       std::memcpy(v.bytes.data() + 40, &tag, 4);
     }
@@ -337,7 +332,7 @@ int32_t _AudioFileStreamGetProperty(Environment& env, uint32_t id, uint32_t prop
   if (!size_ptr) return kBadSize;
   const uint32_t capacity = env_memory(env).read_u32(size_ptr);
   std::vector<uint8_t> in;
-  if (property == fourcc("frpk") || property == fourcc("pkfr")) {
+  if (property == audio_fourcc("frpk") || property == audio_fourcc("pkfr")) {
     if (capacity < 20) return kBadSize;
     std::span<const uint8_t> b = env_memory(env).bytes(out, 20);
     in.assign(b.begin(), b.end());

@@ -27,6 +27,7 @@ constexpr uint32_t kFormatAac = 0x61616320;   // 'aac '
 constexpr uint32_t kFormatMp3 = 0x2E6D7033;   // '.mp3'
 
 constexpr uint32_t kPropIsRunning = 0x6171726E;     // 'aqrn'
+constexpr int32_t kInvalidDevice = -66680;          // kAudioQueueErr_InvalidDevice
 constexpr uint32_t kPropFormat = 0x61716674;        // 'aqft'
 constexpr uint32_t kPropMagicCookie = 0x61716D63;   // 'aqmc'
 constexpr uint32_t kPropChannelLayout = 0x6171636C; // 'aqcl'
@@ -378,6 +379,66 @@ int32_t _AudioQueueGetCurrentTime(Environment& env, uint32_t handle, GuestAddr t
   return kNoErr;
 }
 
+// The device's time: the sample time of what the device has played at the device's rate (the
+// queue's own), and the host time of that sample on the translation's scale (nanoseconds of play).
+int32_t _AudioQueueDeviceGetCurrentTime(Environment& env, uint32_t handle, GuestAddr stamp) {
+  AudioQueueState* q = find_queue(env, handle);
+  if (!q) return kParamErr;
+  if (!stamp) return kParamErr;
+  const GuestMemory& m = env_memory(env);
+  m.check_write(stamp, 64);
+  const double played = audio_mixer_stream_played_seconds(audio_mixer_get(env), q->stream).value_or(0.0);
+  m.fill(stamp, 0, 64);
+  m.write_f64(stamp, q->format.sample_rate * played);
+  m.write_u64(stamp + 8, uint64_t(played * 1e9));
+  m.write_f64(stamp + 16, 1.0);
+  m.write_u32(stamp + 56, 7);  // sample time, host time and rate scalar valid
+  return kNoErr;
+}
+
+// The device starts at any sample: the nearest start time is the one asked for.
+int32_t _AudioQueueDeviceGetNearestStartTime(Environment& env, uint32_t handle, GuestAddr stamp, uint32_t) {
+  if (!find_queue(env, handle)) return kParamErr;
+  return stamp ? kNoErr : kParamErr;
+}
+
+// The queue's and the device's timelines are one: the time comes back as given, with its sample
+// and host times both filled from whichever it had.
+int32_t _AudioQueueDeviceTranslateTime(Environment& env, uint32_t handle, GuestAddr in, GuestAddr out) {
+  AudioQueueState* q = find_queue(env, handle);
+  if (!q || !in || !out) return kParamErr;
+  const GuestMemory& m = env_memory(env);
+  std::vector<uint8_t> stamp;
+  {
+    std::span<const uint8_t> b = m.bytes(in, 64);
+    stamp.assign(b.begin(), b.end());
+  }
+  const double rate = q->format.sample_rate > 0 ? q->format.sample_rate : 44100.0;
+  double sample;
+  uint64_t host;
+  uint32_t flags;
+  std::memcpy(&sample, stamp.data(), 8);
+  std::memcpy(&host, stamp.data() + 8, 8);
+  std::memcpy(&flags, stamp.data() + 56, 4);
+  if (!(flags & 1) && (flags & 2)) sample = double(host) / 1e9 * rate;
+  if (!(flags & 2) && (flags & 1)) host = uint64_t(std::max(sample, 0.0) / rate * 1e9);
+  if (flags & 3) flags |= 3;
+  std::memcpy(stamp.data(), &sample, 8);
+  std::memcpy(stamp.data() + 8, &host, 8);
+  std::memcpy(stamp.data() + 56, &flags, 4);
+  m.write_bytes(out, stamp);
+  return kNoErr;
+}
+
+// Recording needs a microphone, which this system never has (the session's input-available
+// property answers 0): no input queue is made.
+int32_t _AudioQueueNewInput(Environment& env, GuestAddr format, GuestAddr callback, uint32_t, GuestAddr, GuestAddr,
+                            uint32_t, GuestAddr out) {
+  if (!format || !callback || !out) return kParamErr;
+  env_memory(env).write_u32(out, 0);
+  return kInvalidDevice;
+}
+
 int32_t _AudioQueueAddPropertyListener(Environment& env, uint32_t handle, uint32_t property, GuestAddr proc,
                                        uint32_t user_data) {
   if (property != kPropIsRunning)
@@ -577,6 +638,10 @@ constexpr HostFunctionEntry kAudioqueueTable[] = {
     {"_AudioQueueCreateTimeline", host_fn<&_AudioQueueCreateTimeline>},
     {"_AudioQueueDisposeTimeline", host_fn<&_AudioQueueDisposeTimeline>},
     {"_AudioQueueGetCurrentTime", host_fn<&_AudioQueueGetCurrentTime>},
+    {"_AudioQueueDeviceGetCurrentTime", host_fn<&_AudioQueueDeviceGetCurrentTime>},
+    {"_AudioQueueDeviceGetNearestStartTime", host_fn<&_AudioQueueDeviceGetNearestStartTime>, HostCallKind::leaf},
+    {"_AudioQueueDeviceTranslateTime", host_fn<&_AudioQueueDeviceTranslateTime>, HostCallKind::leaf},
+    {"_AudioQueueNewInput", host_fn<&_AudioQueueNewInput>, HostCallKind::leaf},
     {"_AudioQueueAddPropertyListener", host_fn<&_AudioQueueAddPropertyListener>},
     {"_AudioQueueRemovePropertyListener", host_fn<&_AudioQueueRemovePropertyListener>},
     {"_AudioQueueGetProperty", host_fn<&_AudioQueueGetProperty>},
@@ -587,7 +652,7 @@ constexpr HostFunctionEntry kAudioqueueTable[] = {
     {"_AudioQueueSetOfflineRenderFormat", host_fn<&_AudioQueueSetOfflineRenderFormat>},
     {"_AudioQueueOfflineRender", host_fn<&_AudioQueueOfflineRender>},
 };
-static_assert(std::size(kAudioqueueTable) == 25);
+static_assert(std::size(kAudioqueueTable) == 29);
 
 }  // namespace
 

@@ -14,7 +14,7 @@ namespace vh {
 
 struct AudioQueueState;
 
-// The 25 host functions under their guest names.
+// The 29 host functions under their guest names.
 std::span<const HostFunctionEntry> audioqueue_functions();
 
 // Hands every buffer the mixer finished back to its queue's output callback and completes

@@ -15,7 +15,8 @@ namespace vh {
 struct AudioStreamBasicDescription;
 struct AudioUnitState;
 
-// The 30 host functions (components, units, graphs and AudioUnitRender) under their guest names.
+// The 30 host functions (components, units, graphs and AudioUnitRender) under their guest names;
+// the rest are in audiounit_extra_functions.
 std::span<const HostFunctionEntry> audiounit_functions();
 
 // ---- units (units.cpp) ----
@@ -35,6 +36,16 @@ std::optional<uint32_t> audio_unit_component_code(uint32_t type, uint32_t subtyp
 int32_t audio_unit_initialize(Environment& env, uint32_t handle);
 int32_t audio_unit_start(Environment& env, uint32_t handle);
 void audio_unit_stop(Environment& env, AudioUnitState& u, bool uninitialize);
+// Sets a mixer parameter as AudioUnitSetParameter does; its status.
+int32_t audio_unit_set_parameter(Environment& env, uint32_t unit, uint32_t id, uint32_t scope, uint32_t element,
+                                 float value);
+// Calls the unit's listeners of the property, in the order they were added (extras.cpp).
+void audio_unit_tell_listeners(Environment& env, uint32_t unit, uint32_t property, uint32_t scope, uint32_t element);
+// The component cell of a kind code, made on first use as AudioComponentFindNext makes it.
+uint32_t audio_unit_component_cell(Environment& env, uint32_t code);
+// The listeners, reset, processing, parameter scheduling and component questions of units and the
+// remaining graph functions (extras.cpp, graphs.cpp).
+std::span<const HostFunctionEntry> audiounit_extra_functions();
 
 // ---- rendering (render.cpp) ----
 

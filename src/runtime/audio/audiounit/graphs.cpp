@@ -31,6 +31,13 @@ AuGraphNode* find_node(AuGraphState& g, uint32_t id) {
 
 uint32_t node_unit_code(const AuGraphNode& n) { return n.subtype == 0 ? kRemoteIo : n.subtype; }
 
+// The unit of the graph's output node (its head); 0 while closed or without one.
+uint32_t head_unit(const AuGraphState& g) {
+  for (const AuGraphNode& n : g.nodes)
+    if (n.type == kTypeOutput) return n.unit;
+  return 0;
+}
+
 // Copies the graph's connections and input callbacks into its nodes' units; entries the app set
 // on the units directly stay unless a graph entry for the same bus replaces them.
 void au_graph_apply(Environment& env, uint32_t handle) {
@@ -51,6 +58,11 @@ void au_graph_apply(Environment& env, uint32_t handle) {
     if (c.callback.proc == 0) u->render_callbacks.erase(c.bus);
     else u->render_callbacks[c.bus] = c.callback;
   }
+  // The graph's render notifications go on its output unit, once each.
+  if (AudioUnitState* head = audio_unit_find(env, head_unit(*g)))
+    for (const AudioUnitCallback& n : g->render_notifies)
+      if (std::find(head->render_notifies.begin(), head->render_notifies.end(), n) == head->render_notifies.end())
+        head->render_notifies.push_back(n);
 }
 
 void dispose_units(Environment& env, AuGraphState& g) {
@@ -197,6 +209,113 @@ int32_t _AUGraphIsRunning(Environment& env, uint32_t graph, GuestAddr out) {
   AuGraphState* g = find_graph(env, graph);
   if (!g) return kParamErr;
   mem(env).write_u8(out, g->running ? 1 : 0);
+  return kNoErr;
+}
+
+// ---- the remaining graph functions ----
+
+int32_t _AUGraphGetNodeCount(Environment& env, uint32_t graph, GuestAddr out) {
+  AuGraphState* g = find_graph(env, graph);
+  if (!g || !out) return kParamErr;
+  mem(env).write_u32(out, uint32_t(g->nodes.size()));
+  return kNoErr;
+}
+
+int32_t _AUGraphGetIndNode(Environment& env, uint32_t graph, uint32_t index, GuestAddr out) {
+  AuGraphState* g = find_graph(env, graph);
+  if (!g || !out) return kParamErr;
+  if (index >= g->nodes.size()) return kNodeNotFound;
+  mem(env).write_u32(out, g->nodes[index].id);
+  return kNoErr;
+}
+
+// The node goes with its connections and callbacks, and its unit when the graph is open.
+int32_t _AUGraphRemoveNode(Environment& env, uint32_t graph, uint32_t node) {
+  AuGraphState* g = find_graph(env, graph);
+  if (!g) return kParamErr;
+  AuGraphNode* n = find_node(*g, node);
+  if (!n) return kNodeNotFound;
+  const uint32_t unit = n->unit;
+  std::erase_if(g->nodes, [&](const AuGraphNode& x) { return x.id == node; });
+  std::erase_if(g->connections, [&](const AuGraphConnection& c) { return c.source_node == node || c.dest_node == node; });
+  std::erase_if(g->input_callbacks, [&](const AuGraphInputCallback& c) { return c.node == node; });
+  if (unit) audio_unit_dispose(env, unit);
+  return kNoErr;
+}
+
+int32_t _AUGraphDisconnectNodeInput(Environment& env, uint32_t graph, uint32_t dest, uint32_t dest_bus) {
+  AuGraphState* g = find_graph(env, graph);
+  if (!g) return kParamErr;
+  AuGraphNode* n = find_node(*g, dest);
+  if (!n) return kNodeNotFound;
+  std::erase_if(g->connections, [&](const AuGraphConnection& c) { return c.dest_node == dest && c.dest_bus == dest_bus; });
+  std::erase_if(g->input_callbacks, [&](const AuGraphInputCallback& c) { return c.node == dest && c.bus == dest_bus; });
+  if (AudioUnitState* u = audio_unit_find(env, n->unit)) {
+    u->connections.erase(dest_bus);
+    u->render_callbacks.erase(dest_bus);
+  }
+  return kNoErr;
+}
+
+// Every connection and input callback of the graph goes, from its units too.
+int32_t _AUGraphClearConnections(Environment& env, uint32_t graph) {
+  AuGraphState* g = find_graph(env, graph);
+  if (!g) return kParamErr;
+  for (const AuGraphConnection& c : g->connections)
+    if (const AuGraphNode* n = find_node(*g, c.dest_node))
+      if (AudioUnitState* u = audio_unit_find(env, n->unit)) u->connections.erase(c.dest_bus);
+  for (const AuGraphInputCallback& c : g->input_callbacks)
+    if (const AuGraphNode* n = find_node(*g, c.node))
+      if (AudioUnitState* u = audio_unit_find(env, n->unit)) u->render_callbacks.erase(c.bus);
+  g->connections.clear();
+  g->input_callbacks.clear();
+  return kNoErr;
+}
+
+// Changes take effect as they are made, so an update has nothing left to do.
+int32_t _AUGraphUpdate(Environment& env, uint32_t graph, GuestAddr updated) {
+  AuGraphState* g = find_graph(env, graph);
+  if (!g) return kParamErr;
+  if (g->open) au_graph_apply(env, graph);
+  if (updated) mem(env).write_u8(updated, 1);
+  return kNoErr;
+}
+
+int32_t _AUGraphIsOpen(Environment& env, uint32_t graph, GuestAddr out) {
+  AuGraphState* g = find_graph(env, graph);
+  if (!g || !out) return kParamErr;
+  mem(env).write_u8(out, g->open ? 1 : 0);
+  return kNoErr;
+}
+
+// The host renders the graph outside any real-time thread: no load is measured.
+int32_t _AUGraphGetCPULoad(Environment& env, uint32_t graph, GuestAddr out) {
+  if (!find_graph(env, graph) || !out) return kParamErr;
+  mem(env).write_f32(out, 0.0f);
+  return kNoErr;
+}
+
+int32_t _AUGraphGetNumberOfInteractions(Environment& env, uint32_t graph, GuestAddr out) {
+  AuGraphState* g = find_graph(env, graph);
+  if (!g || !out) return kParamErr;
+  mem(env).write_u32(out, uint32_t(g->connections.size() + g->input_callbacks.size()));
+  return kNoErr;
+}
+
+int32_t _AUGraphAddRenderNotify(Environment& env, uint32_t graph, GuestAddr proc, uint32_t refcon) {
+  AuGraphState* g = find_graph(env, graph);
+  if (!g || !proc) return kParamErr;
+  g->render_notifies.push_back({proc, refcon});
+  if (g->open) au_graph_apply(env, graph);
+  return kNoErr;
+}
+
+int32_t _AUGraphRemoveRenderNotify(Environment& env, uint32_t graph, GuestAddr proc, uint32_t refcon) {
+  AuGraphState* g = find_graph(env, graph);
+  if (!g) return kParamErr;
+  const AudioUnitCallback n{proc, refcon};
+  std::erase(g->render_notifies, n);
+  if (AudioUnitState* head = audio_unit_find(env, head_unit(*g))) std::erase(head->render_notifies, n);
   return kNoErr;
 }
 

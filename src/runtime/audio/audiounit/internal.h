@@ -58,6 +58,17 @@ int32_t _AUGraphStart(Environment& env, uint32_t graph);
 int32_t _AUGraphStop(Environment& env, uint32_t graph);
 int32_t _AUGraphIsInitialized(Environment& env, uint32_t graph, GuestAddr out);
 int32_t _AUGraphIsRunning(Environment& env, uint32_t graph, GuestAddr out);
+int32_t _AUGraphGetNodeCount(Environment& env, uint32_t graph, GuestAddr out);
+int32_t _AUGraphGetIndNode(Environment& env, uint32_t graph, uint32_t index, GuestAddr out);
+int32_t _AUGraphRemoveNode(Environment& env, uint32_t graph, uint32_t node);
+int32_t _AUGraphDisconnectNodeInput(Environment& env, uint32_t graph, uint32_t dest, uint32_t dest_bus);
+int32_t _AUGraphClearConnections(Environment& env, uint32_t graph);
+int32_t _AUGraphUpdate(Environment& env, uint32_t graph, GuestAddr updated);
+int32_t _AUGraphIsOpen(Environment& env, uint32_t graph, GuestAddr out);
+int32_t _AUGraphGetCPULoad(Environment& env, uint32_t graph, GuestAddr out);
+int32_t _AUGraphGetNumberOfInteractions(Environment& env, uint32_t graph, GuestAddr out);
+int32_t _AUGraphAddRenderNotify(Environment& env, uint32_t graph, GuestAddr proc, uint32_t refcon);
+int32_t _AUGraphRemoveRenderNotify(Environment& env, uint32_t graph, GuestAddr proc, uint32_t refcon);
 int32_t _AudioUnitRender(Environment& env, uint32_t unit, GuestAddr flags, GuestAddr time_stamp, uint32_t bus,
                          uint32_t frames, GuestAddr list);
 

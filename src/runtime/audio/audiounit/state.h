@@ -20,6 +20,13 @@ struct AudioUnitCallback {
   bool operator==(const AudioUnitCallback&) const = default;
 };
 
+struct AudioUnitPropertyListener {
+  uint32_t property = 0;
+  GuestAddr proc = 0;
+  uint32_t refcon = 0;
+  bool operator==(const AudioUnitPropertyListener&) const = default;
+};
+
 struct AudioUnitConnection {
   uint32_t source = 0;      // unit handle
   uint32_t source_bus = 0;  // kept, not used by the render
@@ -31,6 +38,7 @@ using AudioUnitParameterKey = std::tuple<uint32_t, uint32_t, uint32_t>;  // (id,
 struct AudioUnitState {
   std::vector<float> converter_buffer;  // interleaved stereo frames pulled and not yet consumed
   std::vector<AudioUnitCallback> render_notifies;  // in order, duplicates allowed
+  std::vector<AudioUnitPropertyListener> property_listeners;  // in order, duplicates allowed
   std::map<AudioUnitAddress, AudioStreamBasicDescription> stream_formats;
   std::map<uint32_t, AudioUnitCallback> render_callbacks;  // by input bus, whatever the scope
   std::map<uint32_t, AudioUnitConnection> connections;     // by destination input bus
@@ -48,6 +56,7 @@ struct AudioUnitState {
   bool running = false;
   bool is_3d = false;
   AudioUnitKind kind = AudioUnitKind::Output;
+  uint32_t code = 0;  // the component's kind code ('rioc', 'vpio', 'mcmx', '3dem', 'conv')
 };
 
 struct AuGraphNode {
@@ -69,6 +78,7 @@ struct AuGraphState {
   std::vector<AuGraphNode> nodes;
   std::vector<AuGraphConnection> connections;
   std::vector<AuGraphInputCallback> input_callbacks;
+  std::vector<AudioUnitCallback> render_notifies;  // put on the output node's unit while open
   uint32_t next_node_id = 1;
   bool open = false;
   bool initialized = false;

@@ -155,13 +155,7 @@ uint32_t _AudioComponentFindNext(Environment& env, uint32_t previous, GuestAddr 
     env_guest_crash(env, "AudioComponentFindNext: component type '" + audio_fourcc_text(type) + "' subtype '" +
                              audio_fourcc_text(subtype) + "' is not implemented yet");
   if (previous != 0) return 0;  // one component per description
-  auto& components = table(env).components;
-  for (const auto& [cell, c] : components)
-    if (c == *code) return cell;
-  const GuestAddr cell = mem_static_alloc(env, 4);
-  m.write_u32(cell, *code);
-  components.emplace(cell, *code);
-  return cell;
+  return audio_unit_component_cell(env, *code);
 }
 
 int32_t _AudioComponentGetDescription(Environment& env, uint32_t component, GuestAddr description) {
@@ -195,9 +189,28 @@ int32_t stop_unit(Environment& env, uint32_t unit, bool uninitialize) {
 
 int32_t _AudioUnitUninitialize(Environment& env, uint32_t unit) { return stop_unit(env, unit, true); }
 
-int32_t _AudioOutputUnitStart(Environment& env, uint32_t unit) { return audio_unit_start(env, unit); }
+// Listeners of the unit's running state hear of each start and stop.
+bool unit_running(Environment& env, uint32_t unit) {
+  const AudioUnitState* u = audio_unit_find(env, unit);
+  return u && u->running;
+}
 
-int32_t _AudioOutputUnitStop(Environment& env, uint32_t unit) { return stop_unit(env, unit, false); }
+// IsRunning listeners hear of a start or stop that changes the state, not of a repeated one.
+int32_t _AudioOutputUnitStart(Environment& env, uint32_t unit) {
+  const bool was = unit_running(env, unit);
+  const int32_t status = audio_unit_start(env, unit);
+  if (status == kNoErr && was != unit_running(env, unit))
+    audio_unit_tell_listeners(env, unit, kPropIsRunning, kScopeGlobal, 0);
+  return status;
+}
+
+int32_t _AudioOutputUnitStop(Environment& env, uint32_t unit) {
+  const bool was = unit_running(env, unit);
+  const int32_t status = stop_unit(env, unit, false);
+  if (status == kNoErr && was != unit_running(env, unit))
+    audio_unit_tell_listeners(env, unit, kPropIsRunning, kScopeGlobal, 0);
+  return status;
+}
 
 int32_t _AudioUnitGetPropertyInfo(Environment& env, uint32_t unit, uint32_t id, uint32_t, uint32_t,
                                   GuestAddr size_out, GuestAddr writable_out) {
@@ -248,8 +261,8 @@ int32_t _AudioUnitGetProperty(Environment& env, uint32_t unit, uint32_t id, uint
   return write_answer(env, data, size_io, value);
 }
 
-int32_t _AudioUnitSetProperty(Environment& env, uint32_t unit, uint32_t id, uint32_t scope, uint32_t element,
-                              GuestAddr data, uint32_t size) {
+int32_t set_property(Environment& env, uint32_t unit, uint32_t id, uint32_t scope, uint32_t element,
+                     GuestAddr data, uint32_t size) {
   AudioUnitState* u = audio_unit_find(env, unit);
   if (!u) return kParamErr;
   const GuestMemory& m = env_memory(env);
@@ -310,6 +323,14 @@ int32_t _AudioUnitSetProperty(Environment& env, uint32_t unit, uint32_t id, uint
   return kNoErr;
 }
 
+// A property set is told to the unit's listeners of it.
+int32_t _AudioUnitSetProperty(Environment& env, uint32_t unit, uint32_t id, uint32_t scope, uint32_t element,
+                              GuestAddr data, uint32_t size) {
+  const int32_t status = set_property(env, unit, id, scope, element, data, size);
+  if (status == kNoErr) audio_unit_tell_listeners(env, unit, id, scope, element);
+  return status;
+}
+
 int32_t _AudioUnitGetParameter(Environment& env, uint32_t unit, uint32_t id, uint32_t scope, uint32_t element,
                                GuestAddr out) {
   const std::optional<float> fallback = parameter_default(env, unit, id);
@@ -322,8 +343,10 @@ int32_t _AudioUnitGetParameter(Environment& env, uint32_t unit, uint32_t id, uin
   return kNoErr;
 }
 
-int32_t _AudioUnitSetParameter(Environment& env, uint32_t unit, uint32_t id, uint32_t scope, uint32_t element,
-                               float value, uint32_t) {
+}  // namespace
+
+int32_t audio_unit_set_parameter(Environment& env, uint32_t unit, uint32_t id, uint32_t scope, uint32_t element,
+                                 float value) {
   AudioUnitState* u = audio_unit_find(env, unit);
   if (!u) return kParamErr;
   if (u->kind != AudioUnitKind::Mixer)
@@ -332,6 +355,13 @@ int32_t _AudioUnitSetParameter(Environment& env, uint32_t unit, uint32_t id, uin
   if (int32_t status = check_address(*u, scope, element)) return status;
   u->parameters[{id, scope, element}] = value;
   return kNoErr;
+}
+
+namespace {
+
+int32_t _AudioUnitSetParameter(Environment& env, uint32_t unit, uint32_t id, uint32_t scope, uint32_t element,
+                               float value, uint32_t) {
+  return audio_unit_set_parameter(env, unit, id, scope, element, value);
 }
 
 int32_t _AudioUnitAddRenderNotify(Environment& env, uint32_t unit, GuestAddr proc, uint32_t refcon) {
@@ -401,12 +431,23 @@ std::optional<uint32_t> audio_unit_component_code(uint32_t type, uint32_t subtyp
   return std::nullopt;
 }
 
+uint32_t audio_unit_component_cell(Environment& env, uint32_t code) {
+  auto& components = table(env).components;
+  for (const auto& [cell, c] : components)
+    if (c == code) return cell;
+  const GuestAddr cell = mem_static_alloc(env, 4);
+  env_memory(env).write_u32(cell, code);
+  components.emplace(cell, code);
+  return cell;
+}
+
 uint32_t audio_unit_new(Environment& env, uint32_t code) {
   AudioUnitState u;
   u.kind = code == kMultichannel || code == k3dMixer ? AudioUnitKind::Mixer
            : code == kConverter                      ? AudioUnitKind::Converter
                                                      : AudioUnitKind::Output;
   u.is_3d = code == k3dMixer;
+  u.code = code;
   u.element_count = u.kind == AudioUnitKind::Mixer ? 8 : 1;
   const GuestAddr handle = env.heap.alloc(16);
   if (u.kind == AudioUnitKind::Output) u.mixer_stream = audio_mixer_add_stream(audio_mixer_get(env));

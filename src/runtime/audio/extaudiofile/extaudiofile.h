@@ -10,7 +10,7 @@
 
 namespace vh {
 
-// The 5 host functions under their guest names.
+// The 12 host functions under their guest names.
 std::span<const HostFunctionEntry> extaudiofile_functions();
 
 // One sample in a linear-PCM format of the given flags and bits: 8, 16 and 32 bits (integer or

@@ -17,6 +17,11 @@ struct ExtAudioFileState {
   double decoded_rate = 0;
   uint64_t position = 0;  // the next frame a read delivers
   HostCharge charge;      // the samples against the budget of host objects (core/host_memory.h)
+  // A file being written: the AudioFile handle its frames go to (then `samples` stays empty), and
+  // whether disposing closes it (a file this interface created) or leaves it to the app (wrapped).
+  uint32_t output = 0;
+  bool owns_output = false;
+  uint64_t written = 0;  // frames written
 };
 
 struct ExtAudioFileTable {

@@ -52,6 +52,25 @@ OSStatus AudioSessionGetProperty(AudioSessionPropertyID inID, UInt32 *ioDataSize
 OSStatus AudioSessionAddPropertyListener(AudioSessionPropertyID inID,
                                          AudioSessionPropertyListener inProc, void *inClientData);
 
+OSStatus AudioSessionGetPropertySize(AudioSessionPropertyID inID, UInt32 *outDataSize);
+OSStatus AudioSessionRemovePropertyListener(AudioSessionPropertyID inID);
+OSStatus AudioSessionRemovePropertyListenerWithUserData(AudioSessionPropertyID inID,
+                                                        AudioSessionPropertyListener inProc, void *inClientData);
+OSStatus AudioSessionSetActiveWithFlags(Boolean active, UInt32 inFlags);
+enum { kAudioSessionSetActiveFlag_NotifyOthersOnDeactivation = 1 << 0 };
+
+typedef UInt32 AudioServicesPropertyID;
+enum {
+  kAudioServicesPropertyIsUISound = 0x69737569,                     // 'isui'
+  kAudioServicesPropertyCompletePlaybackIfAppDies = 0x69666469,     // 'ifdi'
+};
+OSStatus AudioServicesGetPropertyInfo(AudioServicesPropertyID inPropertyID, UInt32 inSpecifierSize,
+                                      const void *inSpecifier, UInt32 *outPropertyDataSize,
+                                      Boolean *outWritable);
+OSStatus AudioServicesGetProperty(AudioServicesPropertyID inPropertyID, UInt32 inSpecifierSize,
+                                  const void *inSpecifier, UInt32 *ioPropertyDataSize, void *outPropertyData);
+OSStatus AudioServicesSetProperty(AudioServicesPropertyID inPropertyID, UInt32 inSpecifierSize,
+                                  const void *inSpecifier, UInt32 inPropertyDataSize, const void *inPropertyData);
 OSStatus AudioServicesCreateSystemSoundID(CFURLRef inFileURL, SystemSoundID *outSystemSoundID);
 OSStatus AudioServicesDisposeSystemSoundID(SystemSoundID inSystemSoundID);
 void AudioServicesPlaySystemSound(SystemSoundID inSystemSoundID);
@@ -223,6 +242,17 @@ OSStatus AudioFileReadPacketData(AudioFileID inAudioFile, Boolean inUseCache, UI
 
 OSStatus ExtAudioFileOpenURL(CFURLRef inURL, ExtAudioFileRef *outExtAudioFile);
 OSStatus ExtAudioFileDispose(ExtAudioFileRef inExtAudioFile);
+OSStatus ExtAudioFileCreateWithURL(CFURLRef inURL, AudioFileTypeID inFileType,
+                                   const AudioStreamBasicDescription *inStreamDesc,
+                                   const AudioChannelLayout *inChannelLayout, UInt32 inFlags,
+                                   ExtAudioFileRef *outExtAudioFile);
+OSStatus ExtAudioFileWrapAudioFileID(AudioFileID inFileID, Boolean inForWriting, ExtAudioFileRef *outExtAudioFile);
+OSStatus ExtAudioFileWrite(ExtAudioFileRef inExtAudioFile, UInt32 inNumberFrames, const AudioBufferList *ioData);
+OSStatus ExtAudioFileWriteAsync(ExtAudioFileRef inExtAudioFile, UInt32 inNumberFrames, const AudioBufferList *ioData);
+OSStatus ExtAudioFileSeek(ExtAudioFileRef inExtAudioFile, SInt64 inFrameOffset);
+OSStatus ExtAudioFileTell(ExtAudioFileRef inExtAudioFile, SInt64 *outFrameOffset);
+OSStatus ExtAudioFileGetPropertyInfo(ExtAudioFileRef inExtAudioFile, ExtAudioFilePropertyID inPropertyID,
+                                     UInt32 *outSize, Boolean *outWritable);
 OSStatus ExtAudioFileGetProperty(ExtAudioFileRef inExtAudioFile, ExtAudioFilePropertyID inPropertyID,
                                  UInt32 *ioPropertyDataSize, void *outPropertyData);
 OSStatus ExtAudioFileSetProperty(ExtAudioFileRef inExtAudioFile, ExtAudioFilePropertyID inPropertyID,

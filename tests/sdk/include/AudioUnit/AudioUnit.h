@@ -104,6 +104,29 @@ enum {
   kAUGraphErr_NodeNotFound = -10860,
 };
 
+typedef void (*AudioUnitPropertyListenerProc)(void *inRefCon, AudioUnit inUnit, AudioUnitPropertyID inID,
+                                              AudioUnitScope inScope, AudioUnitElement inElement);
+typedef UInt32 AUParameterEventType;
+enum { kParameterEvent_Immediate = 1, kParameterEvent_Ramped = 2 };
+typedef struct AudioUnitParameterEvent {
+  AudioUnitScope scope;
+  AudioUnitElement element;
+  AudioUnitParameterID parameter;
+  AUParameterEventType eventType;
+  union {
+    struct {
+      SInt32 startBufferOffset;
+      UInt32 durationInFrames;
+      AudioUnitParameterValue startValue;
+      AudioUnitParameterValue endValue;
+    } ramp;
+    struct {
+      UInt32 bufferOffset;
+      AudioUnitParameterValue value;
+    } immediate;
+  } eventValues;
+} AudioUnitParameterEvent;
+
 AudioComponent AudioComponentFindNext(AudioComponent inComponent, const AudioComponentDescription *inDesc);
 OSStatus AudioComponentGetDescription(AudioComponent inComponent, AudioComponentDescription *outDesc);
 OSStatus AudioComponentInstanceNew(AudioComponent inComponent, AudioComponentInstance *outInstance);
@@ -129,6 +152,25 @@ OSStatus AudioUnitRender(AudioUnit inUnit, AudioUnitRenderActionFlags *ioActionF
                          const AudioTimeStamp *inTimeStamp, UInt32 inOutputBusNumber, UInt32 inNumberFrames,
                          AudioBufferList *ioData);
 
+UInt32 AudioComponentCount(const AudioComponentDescription *inDesc);
+OSStatus AudioComponentCopyName(AudioComponent inComponent, CFStringRef *outName);
+OSStatus AudioComponentGetVersion(AudioComponent inComponent, UInt32 *outVersion);
+AudioComponent AudioComponentInstanceGetComponent(AudioComponentInstance inInstance);
+Boolean AudioComponentInstanceCanDo(AudioComponentInstance inInstance, SInt16 inSelectorID);
+OSStatus AudioUnitAddPropertyListener(AudioUnit inUnit, AudioUnitPropertyID inID,
+                                      AudioUnitPropertyListenerProc inProc, void *inProcUserData);
+OSStatus AudioUnitRemovePropertyListenerWithUserData(AudioUnit inUnit, AudioUnitPropertyID inID,
+                                                     AudioUnitPropertyListenerProc inProc, void *inProcUserData);
+OSStatus AudioUnitReset(AudioUnit inUnit, AudioUnitScope inScope, AudioUnitElement inElement);
+OSStatus AudioUnitProcess(AudioUnit inUnit, AudioUnitRenderActionFlags *ioActionFlags,
+                          const AudioTimeStamp *inTimeStamp, UInt32 inNumberFrames, AudioBufferList *ioData);
+OSStatus AudioUnitProcessMultiple(AudioUnit inUnit, AudioUnitRenderActionFlags *ioActionFlags,
+                                  const AudioTimeStamp *inTimeStamp, UInt32 inNumberFrames,
+                                  UInt32 inNumberInputBufferLists, const AudioBufferList **inInputBufferLists,
+                                  UInt32 inNumberOutputBufferLists, AudioBufferList **ioOutputBufferLists);
+OSStatus AudioUnitScheduleParameters(AudioUnit inUnit, const AudioUnitParameterEvent *inParameterEvent,
+                                     UInt32 inNumParamEvents);
+
 OSStatus NewAUGraph(AUGraph *outGraph);
 OSStatus DisposeAUGraph(AUGraph inGraph);
 OSStatus AUGraphAddNode(AUGraph inGraph, const AudioComponentDescription *inDescription, AUNode *outNode);
@@ -146,6 +188,18 @@ OSStatus AUGraphStart(AUGraph inGraph);
 OSStatus AUGraphStop(AUGraph inGraph);
 OSStatus AUGraphIsInitialized(AUGraph inGraph, Boolean *outIsInitialized);
 OSStatus AUGraphIsRunning(AUGraph inGraph, Boolean *outIsRunning);
+OSStatus AUGraphIsOpen(AUGraph inGraph, Boolean *outIsOpen);
+OSStatus AUGraphGetNodeCount(AUGraph inGraph, UInt32 *outNumberOfNodes);
+OSStatus AUGraphGetIndNode(AUGraph inGraph, UInt32 inIndex, AUNode *outNode);
+OSStatus AUGraphRemoveNode(AUGraph inGraph, AUNode inNode);
+OSStatus AUGraphDisconnectNodeInput(AUGraph inGraph, AUNode inDestNode, UInt32 inDestInputNumber);
+OSStatus AUGraphClearConnections(AUGraph inGraph);
+OSStatus AUGraphUpdate(AUGraph inGraph, Boolean *outIsUpdated);
+OSStatus AUGraphGetCPULoad(AUGraph inGraph, Float32 *outAverageCPULoad);
+OSStatus AUGraphGetMaxCPULoad(AUGraph inGraph, Float32 *outMaxLoad);
+OSStatus AUGraphGetNumberOfInteractions(AUGraph inGraph, UInt32 *outNumInteractions);
+OSStatus AUGraphAddRenderNotify(AUGraph inGraph, AURenderCallback inCallback, void *inRefCon);
+OSStatus AUGraphRemoveRenderNotify(AUGraph inGraph, AURenderCallback inCallback, void *inRefCon);
 
 #ifdef __cplusplus
 }
