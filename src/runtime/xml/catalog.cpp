@@ -3,6 +3,7 @@
 #include "runtime/objc/catalog.h"
 
 #include "runtime/xml/libxml2/tree.h"
+#include "runtime/xml/xpath/objects.h"
 #include "runtime/xml/xpath/xpath.h"
 
 namespace vh {
@@ -16,6 +17,7 @@ constexpr ModuleTables kModules[] = {
     {"libxml2", &libxml2_push_functions, nullptr},
     {"libxml2", &libxml2_node_functions, nullptr},
     {"libxml2", &xpath_functions, nullptr},
+    {"libxml2", &xpath_object_functions, &xpath_data_symbols},
 };
 
 }  // namespace

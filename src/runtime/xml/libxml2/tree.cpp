@@ -372,7 +372,9 @@ void xml_free_node(Environment& env, GuestAddr node) {
         for (size_t i = 0; i < defs.size(); i++) xml_free_ns(env, defs.at(i));
       }
       xml_free_unless_interned(env, r.name(n));
-      if (type != kXmlAttribute) xml_free_unless_interned(env, r.content(n));
+      // An element's content field is no string of its own (xmlXPathOrderDocElems keeps its
+      // document-order stamp there), so it is never freed.
+      if (type != kXmlAttribute && type != kXmlElement) xml_free_unless_interned(env, r.content(n));
     }
     env.heap.free(n);
   }
