@@ -67,6 +67,7 @@ constexpr ModuleTables kModules[] = {
     {"libobjc", &foundation_lock_functions, nullptr},
     {"Foundation", &foundation_functions, &foundation_data_symbols},
     {"Foundation", &foundation_decimal_functions, nullptr},
+    {"Foundation", &foundation_table_functions, &foundation_table_data_symbols},
     {"Foundation", nullptr, &foundation_netobj_data_symbols},
 };
 

@@ -120,8 +120,9 @@ std::optional<size_t> table_find(Environment& env, Get get, uint32_t options, Gu
   const uint32_t mutations = s->mutations, compactions = s->compactions;
   for (uint32_t pos = s->index.first(hash); pos != NsHashIndex::kNone;) {
     const uint32_t after = s->index.next(pos);
-    GuestAddr stored = slot_read(env, key_slot(s->entries[pos]));
-    if (stored) {
+    const NsTableSlot& slot = key_slot(s->entries[pos]);
+    GuestAddr stored = slot_read(env, slot);
+    if (stored || slot.kind == 2) {  // a raw word of 0 (an integer key) is a key like any other
       if (identity) {
         if (stored == probe) return pos;
       } else {
@@ -402,9 +403,7 @@ GuestAddr NSMapTable_objectForKey(Environment& env, GuestAddr self, GuestAddr, G
   if (!at || !s || *at >= s->entries.size() || entry_dead(env, s->entries[*at])) return 0;
   return slot_read(env, s->entries[*at].second);
 }
-void NSMapTable_setObjectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, GuestAddr key) {
-  if (!key) objc_raise_exception(env, "NSInvalidArgumentException", "-[NSMapTable setObject:forKey:]: key is nil");
-  if (!obj) return map_remove_key(env, self, key);
+void map_set(Environment& env, GuestAddr self, GuestAddr obj, GuestAddr key) {
   if (!map_state(env, self)) return;
   NsTableSlot value = slot_make(env, obj, map_state(env, self)->value_options);
   uint32_t hash = 0;
@@ -430,6 +429,11 @@ void NSMapTable_setObjectForKey(Environment& env, GuestAddr self, GuestAddr, Gue
   s->index.append(hash);
   s->mutations++;
   table_tidy(env, s, map_may_die(*s));
+}
+void NSMapTable_setObjectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, GuestAddr key) {
+  if (!key) objc_raise_exception(env, "NSInvalidArgumentException", "-[NSMapTable setObject:forKey:]: key is nil");
+  if (!obj) return map_remove_key(env, self, key);
+  map_set(env, self, obj, key);
 }
 void NSMapTable_removeObjectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
   map_remove_key(env, self, key);
@@ -613,6 +617,53 @@ NsUuidBytes ns_uuid_random_bytes(Environment& env) {
   uint64_t t = std::max(now, last + 1);
   last = t;
   return ns_uuid_bytes_for_time(t);
+}
+
+GuestAddr ns_hash_table_create(Environment& env, uint32_t options) {
+  GuestAddr obj = objc_alloc_instance(env, objc_class_by_name(env, "NSHashTable"));
+  hash_init(env, obj, options, true);
+  return obj;
+}
+std::optional<uint32_t> ns_hash_table_options(Environment& env, GuestAddr table) {
+  NsHashTableState* s = hash_state(env, table);
+  return s ? std::optional<uint32_t>(s->options) : std::nullopt;
+}
+std::optional<GuestAddr> ns_hash_table_find(Environment& env, GuestAddr table, GuestAddr probe) {
+  std::optional<size_t> at = hash_find(env, table, probe);
+  NsHashTableState* s = hash_state(env, table);
+  if (!at || !s || *at >= s->entries.size()) return std::nullopt;
+  return slot_read(env, s->entries[*at]);
+}
+void ns_hash_table_add(Environment& env, GuestAddr table, GuestAddr member) { NSHashTable_addObject(env, table, 0, member); }
+void ns_hash_table_remove(Environment& env, GuestAddr table, GuestAddr member) {
+  NSHashTable_removeObject(env, table, 0, member);
+}
+void ns_hash_table_reset(Environment& env, GuestAddr table) { NSHashTable_removeAllObjects(env, table, 0); }
+std::vector<GuestAddr> ns_hash_table_members(Environment& env, GuestAddr table) { return hash_live(env, table); }
+
+GuestAddr ns_map_table_create(Environment& env, uint32_t key_options, uint32_t value_options) {
+  GuestAddr obj = objc_alloc_instance(env, objc_class_by_name(env, "NSMapTable"));
+  map_init(env, obj, key_options, value_options, true);
+  return obj;
+}
+std::optional<std::pair<uint32_t, uint32_t>> ns_map_table_options(Environment& env, GuestAddr table) {
+  NsMapTableState* s = map_state(env, table);
+  if (!s) return std::nullopt;
+  return std::pair{s->key_options, s->value_options};
+}
+std::optional<std::pair<GuestAddr, GuestAddr>> ns_map_table_find(Environment& env, GuestAddr table, GuestAddr key) {
+  std::optional<size_t> at = map_find(env, table, key);
+  NsMapTableState* s = map_state(env, table);
+  if (!at || !s || *at >= s->entries.size() || entry_dead(env, s->entries[*at])) return std::nullopt;
+  return std::pair{slot_read(env, s->entries[*at].first), slot_read(env, s->entries[*at].second)};
+}
+void ns_map_table_set(Environment& env, GuestAddr table, GuestAddr key, GuestAddr value) {
+  map_set(env, table, value, key);
+}
+void ns_map_table_remove(Environment& env, GuestAddr table, GuestAddr key) { map_remove_key(env, table, key); }
+void ns_map_table_reset(Environment& env, GuestAddr table) { NSMapTable_removeAllObjects(env, table, 0); }
+std::vector<std::pair<GuestAddr, GuestAddr>> ns_map_table_entries(Environment& env, GuestAddr table) {
+  return map_live(env, table);
 }
 
 std::span<const HostClassDescriptor> foundation_tables_classes() { return kTablesClasses; }

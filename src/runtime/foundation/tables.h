@@ -14,6 +14,7 @@
 #include "runtime/foundation/equality.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/store.h"
+#include "runtime/abi/host_fn.h"
 
 namespace vh {
 
@@ -73,6 +74,27 @@ std::optional<NsUuidBytes> ns_uuid_parse(std::string_view text);
 // The four little-endian words folded by rotate-left-5 and xor.
 uint32_t ns_uuid_hash(const NsUuidBytes& bytes);
 
+// The tables as the C functions (NSCreateHashTable, NSMapInsert, ...) reach them: made with an
+// options word (one reference, the caller's), looked up, changed and read in insertion order. A
+// word that is no table of the kind is an empty table that ignores changes. The map's changes take
+// any key and value, 0 among them (the classes' methods refuse a nil key or value before them).
+GuestAddr ns_hash_table_create(Environment& env, uint32_t options);
+std::optional<uint32_t> ns_hash_table_options(Environment& env, GuestAddr table);
+std::optional<GuestAddr> ns_hash_table_find(Environment& env, GuestAddr table, GuestAddr probe);
+void ns_hash_table_add(Environment& env, GuestAddr table, GuestAddr member);
+void ns_hash_table_remove(Environment& env, GuestAddr table, GuestAddr member);
+void ns_hash_table_reset(Environment& env, GuestAddr table);
+std::vector<GuestAddr> ns_hash_table_members(Environment& env, GuestAddr table);
+GuestAddr ns_map_table_create(Environment& env, uint32_t key_options, uint32_t value_options);
+std::optional<std::pair<uint32_t, uint32_t>> ns_map_table_options(Environment& env, GuestAddr table);
+std::optional<std::pair<GuestAddr, GuestAddr>> ns_map_table_find(Environment& env, GuestAddr table, GuestAddr key);
+void ns_map_table_set(Environment& env, GuestAddr table, GuestAddr key, GuestAddr value);
+void ns_map_table_remove(Environment& env, GuestAddr table, GuestAddr key);
+void ns_map_table_reset(Environment& env, GuestAddr table);
+std::vector<std::pair<GuestAddr, GuestAddr>> ns_map_table_entries(Environment& env, GuestAddr table);
+
 std::span<const HostClassDescriptor> foundation_tables_classes();
+std::span<const HostFunctionEntry> foundation_table_functions();
+std::span<const DataSymbolEntry> foundation_table_data_symbols();
 
 }  // namespace vh

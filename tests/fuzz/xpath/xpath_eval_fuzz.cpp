@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!std::holds_alternative<XPathExpr>(parsed)) return 0;
   const XPathExpr& expr = std::get<XPathExpr>(parsed);
   for (GuestAddr start : {f.doc, f.start}) {
-    XPathEvaluation ev{*f.env, f.namespaces, xpath_root_of(*f.env, start), {}, {}};
+    XPathEvaluation ev{*f.env, f.namespaces, xpath_root_of(*f.env, start), {}, {}, {}, {}};
     xpath_document_order_index(ev, ev.root);
     try {
       XPathValue v = xpath_evaluate(ev, expr, expr.root, XPathEvalContext{1, 1, start});

@@ -28,8 +28,8 @@ int main(void) {
   (void)out;
   printf("before\n");
   fflush(stdout);
-#if FATAL_CASE == 1 /* an entity reference below the root */
-  xmlAddChild(root, app_record(XML_ENTITY_REF_NODE, "e"));
+#if FATAL_CASE == 1 /* a document fragment below the root */
+  xmlAddChild(root, app_record(XML_DOCUMENT_FRAG_NODE, "f"));
   xmlChar *text;
   int size;
   xmlDocDumpMemory(doc, &text, &size);

@@ -36,7 +36,7 @@ class XPathEval : public testing::Test {
     auto tokens = xpath_tokenize(text);
     auto expr = xpath_parse(std::get<0>(tokens));
     const XPathExpr& e = std::get<XPathExpr>(expr);
-    XPathEvaluation ev{env(), {}, xpath_root_of(env(), start), {}, {}};
+    XPathEvaluation ev{env(), {}, xpath_root_of(env(), start), {}, {}, {}, {}};
     xpath_document_order_index(ev, ev.root);
     try {
       return xpath_evaluate(ev, e, e.root, XPathEvalContext{1, 1, start});

@@ -194,24 +194,30 @@ void xmlNodeSetContent(Environment& env, GuestAddr node, GuestAddr content) {
   xml_set_text_children(env, node, content ? std::optional<std::string>(xml_read_text(env, content)) : std::nullopt);
 }
 
-GuestAddr xmlNodeListGetString(Environment& env, GuestAddr, GuestAddr list, int32_t in_line) {
-  if (!list) return 0;
+}  // namespace
+
+std::string xml_node_list_text(Environment& env, GuestAddr list,
+                               const std::function<std::string(uint32_t type, GuestAddr node, std::string content)>& piece) {
   XmlRecords r = xml_records(env);
   XmlVisited seen(env);
   std::string out;
   for (GuestAddr n = list; n; n = r.next(n)) {
     seen.visit(n);
-    uint32_t type = r.type(n);
-    if (type == kXmlText) {
-      std::string text = text_opt(env, r.content(n)).value_or("");
-      out += in_line ? text : xml_escape_text(text, false);
-    } else if (type == kXmlCdata) {
-      out += text_opt(env, r.content(n)).value_or("");
-    } else if (type == kXmlEntityRef) {
-      out += "&" + xml_node_name(env, n) + ";";
-    }
+    out += piece(r.type(n), n, text_opt(env, r.content(n)).value_or(""));
   }
-  return xml_alloc_guest_cstr(env, out);
+  return out;
+}
+
+namespace {
+
+GuestAddr xmlNodeListGetString(Environment& env, GuestAddr, GuestAddr list, int32_t in_line) {
+  if (!list) return 0;
+  return xml_alloc_guest_cstr(env, xml_node_list_text(env, list, [&](uint32_t type, GuestAddr n, std::string text) {
+    if (type == kXmlText) return in_line ? text : xml_escape_text(text, false);
+    if (type == kXmlCdata) return text;
+    if (type == kXmlEntityRef) return "&" + xml_node_name(env, n) + ";";
+    return std::string();
+  }));
 }
 
 void xmlNodeSetName(Environment& env, GuestAddr node, GuestAddr name) {

@@ -1,6 +1,7 @@
 // Node content, properties, copies and the xmlStr functions; xml_escape_text is shared with the
 // serialiser.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,5 +28,9 @@ GuestAddr xml_copy_node(Environment& env, GuestAddr node, GuestAddr doc, GuestAd
 
 // Replaces a node's children with one text node holding the value (none for no value).
 void xml_set_text_children(Environment& env, GuestAddr node, const std::optional<std::string>& value);
+
+// A sibling list's text: each node's piece, from its type and content ("" for none), in order.
+std::string xml_node_list_text(Environment& env, GuestAddr list,
+                               const std::function<std::string(uint32_t type, GuestAddr node, std::string content)>& piece);
 
 }  // namespace vh

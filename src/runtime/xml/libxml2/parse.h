@@ -23,6 +23,14 @@ std::optional<std::string> xml_read_guest_file(Environment& env, GuestAddr path)
 std::string xml_memory_bytes(Environment& env, GuestAddr buffer, int32_t size);
 std::optional<std::string> xml_read_io(Environment& env, GuestAddr read_fn, GuestAddr close_fn, GuestAddr context);
 
+// Parser input buffers (input.cpp): the bytes an input buffer still gives, read to its end (none
+// on a read error or past 64 MiB); freeing one (its close callback, then its records); a new one
+// holding the bytes.
+std::optional<std::string> xml_input_drain(Environment& env, GuestAddr in);
+void xml_input_free(Environment& env, GuestAddr in);
+GuestAddr xml_input_from_bytes(Environment& env, std::string_view bytes);
+
 std::span<const HostFunctionEntry> libxml2_parse_functions();
+std::span<const HostFunctionEntry> libxml2_input_functions();
 
 }  // namespace vh

@@ -8,6 +8,7 @@
 // carries the SAX2 mark, else the SAX1 ones), and a parse error reaches its structured or plain
 // error callback. The errors of every parse go to the app's generic or structured error handler
 // when it set one (xmlSetGenericErrorFunc, xmlSetStructuredErrorFunc), else to standard error.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "runtime/core/dyld.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/xml/libxml2/content.h"
 #include "runtime/xml/libxml2/parse.h"
 #include "runtime/xml/libxml2/records.h"
 #include "runtime/xml/libxml2/state.h"
@@ -30,7 +32,7 @@ constexpr GuestSize kParserCtxtSize = 512;  // at least the library's xmlParserC
 constexpr GuestSize kCtxtSax = 0, kCtxtUserData = 4, kCtxtMyDoc = 8, kCtxtWellFormed = 12;
 constexpr uint32_t kSax2Magic = 0xDEEDBEAF;
 // Word offsets of the xmlSAXHandler callbacks.
-constexpr uint32_t kSaxStartDocument = 12, kSaxEndDocument = 13, kSaxStartElement = 14, kSaxEndElement = 15,
+constexpr uint32_t kSaxWarning = 21, kSaxStartDocument = 12, kSaxEndDocument = 13, kSaxStartElement = 14, kSaxEndElement = 15,
                    kSaxCharacters = 17, kSaxPi = 19, kSaxComment = 20, kSaxError = 22, kSaxCdata = 25,
                    kSaxInitialized = 27, kSaxStartElementNs = 29, kSaxEndElementNs = 30, kSaxStructuredError = 31;
 constexpr uint32_t kErrUserStop = 111;
@@ -43,6 +45,7 @@ struct ParserContext {
   bool finished = false;
   GuestAddr error_record = 0;  // this context's copy of its last error, 0 until one
   bool error_set = false;
+  uint32_t consumed = 0;  // the bytes the last parse read
 };
 
 using ContextTable = std::unordered_map<GuestAddr, ParserContext>;
@@ -240,13 +243,15 @@ class SaxWalk {
 
 // Parses the context's gathered bytes: the tree becomes myDoc, or the SAX handler receives its
 // events (and the tree goes). 0 when the document parsed, else the error's code.
-int32_t parse_context(Environment& env, GuestAddr ctxt, int32_t options) {
+// With keep_doc, the tree of a parse with a handler becomes myDoc too (a default handler's).
+int32_t parse_context(Environment& env, GuestAddr ctxt, int32_t options, bool keep_doc = false) {
   ParserContext* c = context_of(env, ctxt);
   if (!c) return -1;
   if (c->stopped) return int32_t(kErrUserStop);
   c->finished = true;
   std::string bytes = std::move(c->bytes);
   c->bytes.clear();
+  c->consumed = uint32_t(std::min<size_t>(bytes.size(), UINT32_MAX));
   GuestAddr doc = xml_parse_document(env, bytes, c->url, options);
   GuestMemory& mem = env.mem();
   GuestAddr sax = mem.read_u32(ctxt + kCtxtSax);
@@ -260,8 +265,11 @@ int32_t parse_context(Environment& env, GuestAddr ctxt, int32_t options) {
   mem.write_u32(ctxt + kCtxtWellFormed, 1);
   if (sax) {
     SaxWalk(env, ctxt).run(doc);
-    xml_free_node(env, doc);
     ParserContext* after = context_of(env, ctxt);
+    if (keep_doc && after)
+      mem.write_u32(ctxt + kCtxtMyDoc, doc);
+    else
+      xml_free_node(env, doc);
     return after && after->stopped ? int32_t(kErrUserStop) : 0;
   }
   mem.write_u32(ctxt + kCtxtMyDoc, doc);
@@ -436,7 +444,265 @@ int32_t xmlCopyError(Environment& env, GuestAddr from, GuestAddr to) {
   return 0;
 }
 
+// ---- the SAX entry points and the other parse forms
+
+// Every callback of a default handler (xmlSAXVersion) is this one function, which does nothing:
+// a handler whose element callback is it builds the document as the tree entry points do.
+void sax_default(Environment&) {}
+struct SaxDefaults {
+  GuestAddr fn = 0;
+};
+GuestAddr sax_default_fn(Environment& env) {
+  GuestAddr& fn = env_state<SaxDefaults>(env).fn;
+  if (!fn) fn = dyld_trampoline_address(dyld_register_host_trampoline(env, "<SAX default>", host_fn<&sax_default>));
+  return fn;
+}
+
+// Fills a handler for SAX version 1 (28 words) or 2 (32 words, the element callbacks namespaced).
+int32_t xmlSAXVersion(Environment& env, GuestAddr hdlr, int32_t version) {
+  if (!hdlr || (version != 1 && version != 2)) return -1;
+  GuestMemory& mem = env.mem();
+  GuestAddr d = sax_default_fn(env);
+  for (uint32_t k = 0; k < kSaxInitialized; k++) mem.write_u32(hdlr + 4 * k, d);
+  if (version == 2) {
+    mem.write_u32(hdlr + 4 * kSaxStartElement, 0);
+    mem.write_u32(hdlr + 4 * kSaxEndElement, 0);
+    mem.write_u32(hdlr + 4 * kSaxStartElementNs, d);
+    mem.write_u32(hdlr + 4 * kSaxEndElementNs, d);
+    mem.write_u32(hdlr + 4 * kSaxStructuredError, 0);
+    mem.write_u32(hdlr + 4 * kSaxInitialized, kSax2Magic);
+  } else {
+    mem.write_u32(hdlr + 4 * kSaxInitialized, 1);
+  }
+  return 0;
+}
+void xmlSAX2InitDefaultSAXHandler(Environment& env, GuestAddr hdlr, int32_t warning) {
+  if (xmlSAXVersion(env, hdlr, 2) == 0 && !warning) env.mem().write_u32(hdlr + 4 * kSaxWarning, 0);
+}
+
+bool builds_tree(Environment& env, GuestAddr sax) {
+  if (!sax) return true;
+  GuestMemory& mem = env.mem();
+  bool sax2 = mem.read_u32(sax + 4 * kSaxInitialized) == kSax2Magic;
+  return mem.read_u32(sax + 4 * (sax2 ? kSaxStartElementNs : kSaxStartElement)) == sax_default_fn(env);
+}
+
+// The document of a parse with the handler: built when the handler is none or a default one,
+// and kept when the input was well formed. The tree parser stops at the first error, so recovery
+// gives no partial tree.
+GuestAddr sax_parse(Environment& env, GuestAddr sax, std::optional<std::string> bytes, std::optional<std::string> url) {
+  if (!bytes) return 0;
+  GuestAddr ctxt = new_context(env, sax, 0, std::move(*bytes), std::move(url));
+  parse_context(env, ctxt, 0, builds_tree(env, sax));
+  GuestMemory& mem = env.mem();
+  GuestAddr doc = mem.read_u32(ctxt + kCtxtMyDoc);
+  mem.write_u32(ctxt + kCtxtMyDoc, 0);
+  xmlFreeParserCtxt(env, ctxt);
+  return doc;
+}
+GuestAddr xmlSAXParseMemoryWithData(Environment& env, GuestAddr sax, GuestAddr buffer, int32_t size, int32_t,
+                                    GuestAddr) {
+  if (!buffer) return 0;
+  return sax_parse(env, sax, xml_memory_bytes(env, buffer, size), std::nullopt);
+}
+GuestAddr xmlSAXParseMemory(Environment& env, GuestAddr sax, GuestAddr buffer, int32_t size, int32_t recovery) {
+  return xmlSAXParseMemoryWithData(env, sax, buffer, size, recovery, 0);
+}
+GuestAddr xmlSAXParseDoc(Environment& env, GuestAddr sax, GuestAddr cur, int32_t) {
+  if (!cur) return 0;
+  return sax_parse(env, sax, std::string(env.mem().cstr_bytes(cur)), std::nullopt);
+}
+GuestAddr xmlSAXParseFileWithData(Environment& env, GuestAddr sax, GuestAddr path, int32_t, GuestAddr) {
+  return sax_parse(env, sax, xml_read_guest_file(env, path), url_text(env, path));
+}
+GuestAddr xmlSAXParseFile(Environment& env, GuestAddr sax, GuestAddr path, int32_t recovery) {
+  return xmlSAXParseFileWithData(env, sax, path, recovery, 0);
+}
+GuestAddr xmlRecoverMemory(Environment& env, GuestAddr buffer, int32_t size) {
+  return xmlSAXParseMemory(env, 0, buffer, size, 1);
+}
+GuestAddr xmlRecoverDoc(Environment& env, GuestAddr cur) { return xmlSAXParseDoc(env, 0, cur, 1); }
+GuestAddr xmlRecoverFile(Environment& env, GuestAddr path) { return xmlSAXParseFile(env, 0, path, 1); }
+
+// 0 when the input is well formed, else its error number (-1 when it could not be read).
+int32_t sax_user_parse(Environment& env, GuestAddr sax, GuestAddr user_data, std::optional<std::string> bytes,
+                       std::optional<std::string> url) {
+  if (!bytes) return -1;
+  GuestAddr ctxt = new_context(env, sax, user_data, std::move(*bytes), std::move(url));
+  int32_t result = parse_context(env, ctxt, 0);
+  if (GuestAddr doc = env.mem().read_u32(ctxt + kCtxtMyDoc)) xml_free_node(env, doc);
+  env.mem().write_u32(ctxt + kCtxtMyDoc, 0);
+  xmlFreeParserCtxt(env, ctxt);
+  return result;
+}
+int32_t xmlSAXUserParseMemory(Environment& env, GuestAddr sax, GuestAddr user_data, GuestAddr buffer, int32_t size) {
+  if (!buffer) return -1;
+  return sax_user_parse(env, sax, user_data, xml_memory_bytes(env, buffer, size), std::nullopt);
+}
+int32_t xmlSAXUserParseFile(Environment& env, GuestAddr sax, GuestAddr user_data, GuestAddr path) {
+  return sax_user_parse(env, sax, user_data, xml_read_guest_file(env, path), url_text(env, path));
+}
+
+// Takes an app-allocated context into use as a fresh one (its leading fields written).
+int32_t xmlInitParserCtxt(Environment& env, GuestAddr ctxt) {
+  if (!ctxt) return -1;
+  GuestMemory& mem = env.mem();
+  if (ParserContext* c = context_of(env, ctxt)) reset(env, ctxt, *c);
+  else env_state<ContextTable>(env)[ctxt] = ParserContext{};
+  mem.write_u32(ctxt + kCtxtSax, 0);
+  mem.write_u32(ctxt + kCtxtUserData, ctxt);
+  mem.write_u32(ctxt + kCtxtMyDoc, 0);
+  mem.write_u32(ctxt + kCtxtWellFormed, 1);
+  return 0;
+}
+int32_t xmlByteConsumed(Environment& env, GuestAddr ctxt) {
+  ParserContext* c = context_of(env, ctxt);
+  return c ? int32_t(std::min<uint32_t>(c->consumed, INT32_MAX)) : -1;
+}
+
+// Content parsed in the scope of a node: the text inside a wrapper element that declares the
+// namespaces in scope; the wrapper's children become the list (their namespaces those in scope,
+// their document the given one). 0 and the list, or the parse's error number.
+int32_t parse_content(Environment& env, std::string_view text, GuestAddr doc, GuestAddr scope, int32_t options,
+                      GuestAddr* list) {
+  XmlRecords r = xml_records(env);
+  std::string wrapped = "<chunk";
+  for (GuestAddr ns : scope ? xml_ns_in_scope(env, scope) : std::vector<GuestAddr>()) {
+    auto prefix = xml_ns_prefix_opt(env, ns);
+    wrapped += prefix ? " xmlns:" + *prefix + "=\"" : std::string(" xmlns=\"");
+    wrapped += xml_escape_text(xml_node_name_opt(env, ns).value_or(""), true) + "\"";
+  }
+  wrapped += ">";
+  wrapped += text;
+  wrapped += "</chunk>";
+  GuestAddr temp = xml_parse_document(env, wrapped, std::nullopt, options);
+  if (!temp) {
+    GuestAddr e = xml_state(env).last_error.record;
+    return e ? int32_t(env.mem().read_u32(e + xml_error::kCode)) : -1;
+  }
+  GuestAddr root = r.children(temp);
+  while (root && r.type(root) != kXmlElement) root = r.next(root);
+  std::unordered_map<GuestAddr, GuestAddr> remap;
+  for (GuestAddr ns = root ? r.ns_def(root) : 0; ns; ns = r.ns_next(ns))
+    remap[ns] = xml_search_ns(env, doc, scope, xml_ns_prefix_opt(env, ns));
+  GuestAddr first = root ? r.children(root) : 0;
+  std::vector<GuestAddr> top;
+  for (GuestAddr c = first; c; c = r.next(c)) top.push_back(c);
+  for (GuestAddr c : top) xml_unlink(env, c);
+  for (size_t i = 0; i < top.size(); i++) {
+    if (i) {
+      r.set_next(top[i - 1], top[i]);
+      r.set_prev(top[i], top[i - 1]);
+    }
+    xml_set_tree_doc(env, top[i], doc);
+    std::vector<GuestAddr> pending{top[i]};
+    while (!pending.empty()) {
+      GuestAddr n = pending.back();
+      pending.pop_back();
+      if (r.type(n) != kXmlElement) continue;
+      if (auto it = remap.find(r.ns(n)); it != remap.end()) r.set_ns(n, it->second);
+      for (GuestAddr a : xml_node_attribute_list(env, n))
+        if (auto it = remap.find(r.ns(a)); it != remap.end()) r.set_ns(a, it->second);
+      for (GuestAddr c = r.children(n); c; c = r.next(c)) pending.push_back(c);
+    }
+  }
+  xml_free_node(env, temp);
+  if (list)
+    *list = top.empty() ? 0 : top.front();
+  else
+    for (GuestAddr c : top) xml_free_node(env, c);
+  return 0;
+}
+
+int32_t xmlParseBalancedChunkMemory(Environment& env, GuestAddr doc, GuestAddr, GuestAddr, int32_t depth,
+                                    GuestAddr string, GuestAddr lst) {
+  if (lst) env.mem().write_u32(lst, 0);
+  if (depth > 40) return 89;  // entity loop
+  if (!string) return -1;
+  GuestAddr list = 0;
+  int32_t result = parse_content(env, env.mem().cstr_bytes(string), doc, 0, 0, lst ? &list : nullptr);
+  if (lst) env.mem().write_u32(lst, list);
+  return result;
+}
+int32_t xmlParseInNodeContext(Environment& env, GuestAddr node, GuestAddr data, int32_t len, int32_t options,
+                              GuestAddr lst) {
+  constexpr int32_t kInternalError = 1;
+  XmlRecords r = xml_records(env);
+  if (!lst || !node || !data || len < 0) return kInternalError;
+  env.mem().write_u32(lst, 0);
+  uint32_t type = r.type(node);
+  if (type != kXmlElement && type != kXmlAttribute && type != kXmlText && type != kXmlCdata &&
+      type != kXmlEntityRef && type != kXmlPi && type != kXmlComment && type != kXmlDocument)
+    return kInternalError;
+  // The scope is the nearest element or document at or above the node.
+  XmlVisited up(env);
+  while (node && r.type(node) != kXmlElement && r.type(node) != kXmlDocument) {
+    up.visit(node);
+    node = r.parent(node);
+  }
+  if (!node) return kInternalError;
+  bool element = r.type(node) == kXmlElement;
+  GuestAddr doc = element ? r.doc(node) : node;
+  GuestAddr list = 0;
+  int32_t result = parse_content(env, xml_memory_bytes(env, data, len), doc, element ? node : 0, options, &list);
+  env.mem().write_u32(lst, list);
+  return result;
+}
+// The context's input as an external parsed entity (a text declaration, then content): the
+// content becomes the children of a new myDoc.
+int32_t xmlParseExtParsedEnt(Environment& env, GuestAddr ctxt) {
+  ParserContext* c = context_of(env, ctxt);
+  if (!c) return -1;
+  std::string bytes = std::move(c->bytes);
+  c->bytes.clear();
+  c->consumed = uint32_t(std::min<size_t>(bytes.size(), UINT32_MAX));
+  std::string_view text = bytes;
+  if (text.starts_with("<?xml")) {
+    size_t end = text.find("?>");
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+  }
+  GuestAddr doc = xml_make_doc(env, "1.0");
+  GuestAddr list = 0;
+  int32_t result = parse_content(env, text, doc, 0, c->options, &list);
+  GuestMemory& mem = env.mem();
+  if (result) {
+    xml_free_node(env, doc);
+    if (ParserContext* again = context_of(env, ctxt)) keep_error(env, *again);
+    mem.write_u32(ctxt + kCtxtWellFormed, 0);
+    return -1;
+  }
+  XmlRecords r = xml_records(env);
+  for (GuestAddr n = list; n;) {
+    GuestAddr next = r.next(n);
+    r.set_next(n, 0);
+    r.set_prev(n, 0);
+    xml_append_child(env, doc, n);
+    n = next;
+  }
+  if (GuestAddr old = mem.read_u32(ctxt + kCtxtMyDoc)) xml_free_node(env, old);
+  mem.write_u32(ctxt + kCtxtMyDoc, doc);
+  mem.write_u32(ctxt + kCtxtWellFormed, 1);
+  return 0;
+}
+
 constexpr HostFunctionEntry kPushFunctions[] = {
+    {"_xmlSAXVersion", host_fn<&xmlSAXVersion>},
+    {"_xmlSAX2InitDefaultSAXHandler", host_fn<&xmlSAX2InitDefaultSAXHandler>},
+    {"_xmlSAXParseMemory", host_fn<&xmlSAXParseMemory>},
+    {"_xmlSAXParseMemoryWithData", host_fn<&xmlSAXParseMemoryWithData>},
+    {"_xmlSAXParseDoc", host_fn<&xmlSAXParseDoc>},
+    {"_xmlSAXParseFile", host_fn<&xmlSAXParseFile>},
+    {"_xmlSAXParseFileWithData", host_fn<&xmlSAXParseFileWithData>},
+    {"_xmlRecoverMemory", host_fn<&xmlRecoverMemory>},
+    {"_xmlRecoverDoc", host_fn<&xmlRecoverDoc>},
+    {"_xmlRecoverFile", host_fn<&xmlRecoverFile>},
+    {"_xmlSAXUserParseMemory", host_fn<&xmlSAXUserParseMemory>},
+    {"_xmlSAXUserParseFile", host_fn<&xmlSAXUserParseFile>},
+    {"_xmlInitParserCtxt", host_fn<&xmlInitParserCtxt>},
+    {"_xmlByteConsumed", host_fn<&xmlByteConsumed>},
+    {"_xmlParseBalancedChunkMemory", host_fn<&xmlParseBalancedChunkMemory>},
+    {"_xmlParseInNodeContext", host_fn<&xmlParseInNodeContext>},
+    {"_xmlParseExtParsedEnt", host_fn<&xmlParseExtParsedEnt>},
     {"_xmlCreatePushParserCtxt", host_fn<&xmlCreatePushParserCtxt>},
     {"_xmlParseChunk", host_fn<&xmlParseChunk>},
     {"_xmlCreateMemoryParserCtxt", host_fn<&xmlCreateMemoryParserCtxt>},

@@ -7,12 +7,16 @@
 // The reader's handle is a small guest-heap block used only as a key. Texts of the Const forms
 // are kept once per reader (its dictionary) until the reader is freed; the other forms hand out
 // new strings the app frees with xmlFree.
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "runtime/abi/adapter.h"
+#include "common/xpath_syntax.h"
+#include "runtime/core/dyld.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/xml/libxml2/parse.h"
@@ -49,6 +53,14 @@ struct TextReader {
   std::map<std::string, GuestAddr, std::less<>> dictionary;
   std::map<int32_t, int32_t> parser_props;
   GuestAddr error_fn = 0, error_arg = 0, structured_fn = 0, structured_arg = 0;
+  uint32_t input_size = 0;  // the bytes of the input parsed
+  GuestAddr input = 0;      // an input buffer the reader took (xmlTextReaderSetup), freed with it
+  int32_t patterns = 0;     // preserve patterns set
+};
+
+// The size of the input the last reader parse read, for the reader made or restarted from it.
+struct ReaderLastInput {
+  uint32_t size = 0;
 };
 
 using ReaderTable = std::unordered_map<GuestAddr, TextReader>;
@@ -89,6 +101,7 @@ void drop_doc(Environment& env, TextReader& r) {
 GuestAddr new_reader(Environment& env, GuestAddr doc, bool failed, bool walker) {
   GuestAddr h = env.heap.alloc(16);
   TextReader r;
+  r.input_size = walker ? 0 : std::exchange(env_state<ReaderLastInput>(env).size, 0);
   r.doc = doc;
   r.failed = failed;
   r.walker = walker;
@@ -102,6 +115,7 @@ GuestAddr parse_bytes(Environment& env, std::string_view bytes, GuestAddr url, i
   if (url) u = xml_read_text(env, url);
   GuestAddr doc = xml_parse_document(env, bytes, u, options);
   failed = doc == 0;
+  env_state<ReaderLastInput>(env).size = uint32_t(std::min<size_t>(bytes.size(), UINT32_MAX));
   return doc;
 }
 
@@ -141,6 +155,8 @@ int32_t restart(Environment& env, GuestAddr h, GuestAddr doc, bool failed, bool 
   TextReader* r = reader_of(env, h);
   if (!r) return -1;
   drop_doc(env, *r);
+  if (r->input) xml_input_free(env, std::exchange(r->input, 0));
+  r->input_size = walker ? 0 : std::exchange(env_state<ReaderLastInput>(env).size, 0);
   r->doc = doc;
   r->failed = failed;
   r->walker = walker;
@@ -186,10 +202,79 @@ int32_t xmlReaderNewWalker(Environment& env, GuestAddr h, GuestAddr doc) {
   return restart(env, h, doc, false, true);
 }
 
+// Readers over a descriptor and over an input buffer (the app's still, read whole at once), and a
+// reader set up again over an input buffer it takes over.
+GuestAddr xmlReaderForFd(Environment& env, int32_t fd, GuestAddr url, GuestAddr, int32_t options) {
+  if (fd < 0) return 0;
+  auto bytes = xml_read_io(env, dyld_lookup_symbol(env, "_read").value_or(0), 0, uint32_t(fd));
+  if (!bytes) return 0;
+  bool failed;
+  GuestAddr doc = parse_bytes(env, *bytes, url, options, failed);
+  return new_reader(env, doc, failed, false);
+}
+int32_t xmlReaderNewFd(Environment& env, GuestAddr h, int32_t fd, GuestAddr url, GuestAddr, int32_t options) {
+  if (fd < 0 || !reader_of(env, h)) return -1;
+  auto bytes = xml_read_io(env, dyld_lookup_symbol(env, "_read").value_or(0), 0, uint32_t(fd));
+  if (!bytes) return -1;
+  bool failed;
+  GuestAddr doc = parse_bytes(env, *bytes, url, options, failed);
+  return restart(env, h, doc, failed, false);
+}
+GuestAddr xmlNewTextReader(Environment& env, GuestAddr input, GuestAddr url) {
+  auto bytes = xml_input_drain(env, input);
+  if (!bytes) return 0;
+  bool failed;
+  GuestAddr doc = parse_bytes(env, *bytes, url, 0, failed);
+  return new_reader(env, doc, failed, false);
+}
+int32_t xmlTextReaderSetup(Environment& env, GuestAddr h, GuestAddr input, GuestAddr url, GuestAddr, int32_t options) {
+  if (!reader_of(env, h) || !input) return -1;
+  auto bytes = xml_input_drain(env, input);
+  if (!bytes) return -1;
+  bool failed;
+  GuestAddr doc = parse_bytes(env, *bytes, url, options, failed);
+  int32_t result = restart(env, h, doc, failed, false);
+  reader_of(env, h)->input = input;
+  return result;
+}
+// The whole input was parsed when the reader was made: every byte of it is consumed.
+int32_t xmlTextReaderByteConsumed(Environment& env, GuestAddr h) {
+  TextReader* r = reader_of(env, h);
+  return r ? int32_t(std::min<uint32_t>(r->input_size, INT32_MAX)) : -1;
+}
+// What the parse left unread, as an input buffer the app owns: nothing, since the parse read the
+// whole input. The reader is at its end afterwards.
+GuestAddr xmlTextReaderGetRemainder(Environment& env, GuestAddr h) {
+  TextReader* r = reader_of(env, h);
+  if (!r || r->walker) return 0;
+  drop_doc(env, *r);
+  r->mode = kModeEof;
+  return xml_input_from_bytes(env, {});
+}
+// The reader keeps every node of its document until it is freed, so nodes matching a pattern are
+// preserved with the rest; the document then stays the app's (xmlTextReaderCurrentDoc). The
+// pattern's number, or -1 for a pattern that is no path expression.
+int32_t xmlTextReaderPreservePattern(Environment& env, GuestAddr h, GuestAddr pattern, GuestAddr) {
+  TextReader* r = reader_of(env, h);
+  if (!r || !pattern) return -1;
+  auto tokens = xpath_tokenize(env.mem().cstr_bytes(pattern));
+  if (std::holds_alternative<std::string>(tokens) ||
+      std::holds_alternative<std::string>(xpath_parse(std::get<0>(tokens))))
+    return -1;
+  r->owns_doc = false;
+  return r->patterns++;
+}
+// No schema support: a schema or grammar is refused (-1); none (NULL) turns validation off.
+int32_t no_schema(Environment& env, GuestAddr h, GuestAddr schema) {
+  if (!reader_of(env, h)) return -1;
+  return schema ? -1 : 0;
+}
+
 void xmlFreeTextReader(Environment& env, GuestAddr h) {
   TextReader* r = reader_of(env, h);
   if (!r) return;
   drop_doc(env, *r);
+  if (r->input) xml_input_free(env, std::exchange(r->input, 0));
   for (auto& [text, a] : r->dictionary) env.heap.free(a);
   env_state<ReaderTable>(env).erase(h);
   env.heap.free(h);
@@ -775,6 +860,17 @@ constexpr HostFunctionEntry kReaderFunctions[] = {
     {"_xmlReaderForIO", host_fn<&xmlReaderForIO>},
     {"_xmlReaderWalker", host_fn<&xmlReaderWalker>},
     {"_xmlNewTextReaderFilename", host_fn<&xmlNewTextReaderFilename>},
+    {"_xmlNewTextReader", host_fn<&xmlNewTextReader>},
+    {"_xmlReaderForFd", host_fn<&xmlReaderForFd>},
+    {"_xmlReaderNewFd", host_fn<&xmlReaderNewFd>},
+    {"_xmlTextReaderSetup", host_fn<&xmlTextReaderSetup>},
+    {"_xmlTextReaderByteConsumed", host_fn<&xmlTextReaderByteConsumed>},
+    {"_xmlTextReaderGetRemainder", host_fn<&xmlTextReaderGetRemainder>},
+    {"_xmlTextReaderPreservePattern", host_fn<&xmlTextReaderPreservePattern>},
+    {"_xmlTextReaderSchemaValidate", host_fn<&no_schema>},
+    {"_xmlTextReaderSetSchema", host_fn<&no_schema>},
+    {"_xmlTextReaderRelaxNGSetSchema", host_fn<&no_schema>},
+    {"_xmlTextReaderRelaxNGValidate", host_fn<&no_schema>},
     {"_xmlReaderNewMemory", host_fn<&xmlReaderNewMemory>},
     {"_xmlReaderNewDoc", host_fn<&xmlReaderNewDoc>},
     {"_xmlReaderNewFile", host_fn<&xmlReaderNewFile>},

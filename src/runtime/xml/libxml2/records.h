@@ -12,7 +12,8 @@ namespace vh {
 
 // Node type numbers.
 inline constexpr uint32_t kXmlElement = 1, kXmlAttribute = 2, kXmlText = 3, kXmlCdata = 4, kXmlEntityRef = 5,
-                          kXmlEntity = 6, kXmlPi = 7, kXmlComment = 8, kXmlDocument = 9, kXmlNamespaceDecl = 18;
+                          kXmlEntity = 6, kXmlPi = 7, kXmlComment = 8, kXmlDocument = 9, kXmlDtd = 14,
+                          kXmlEntityDecl = 17, kXmlNamespaceDecl = 18;
 
 // Text, CDATA, processing-instruction and comment nodes: the types whose own content is their text.
 inline bool xml_is_character_type(uint32_t type) {

@@ -20,7 +20,7 @@ namespace vh {
 namespace {
 
 bool serializable_type(uint32_t type) {
-  return (type >= kXmlElement && type <= kXmlCdata) || (type >= kXmlPi && type <= kXmlDocument);
+  return (type >= kXmlElement && type <= kXmlEntityRef) || (type >= kXmlPi && type <= kXmlDocument) || type == kXmlDtd;
 }
 
 // The prefix of the record's namespace, ":" and its name when the namespace has a prefix.
@@ -63,7 +63,8 @@ void xml_check_serializable(Environment& env, GuestAddr node) {
   }
 }
 
-void xml_serialize_node(Environment& env, GuestAddr node, uint32_t depth, bool format, std::string& out) {
+void xml_serialize_node(Environment& env, GuestAddr node, uint32_t depth, bool format, std::string& out,
+                        bool no_empty) {
   XmlRecords r = xml_records(env);
   XmlVisited seen(env);
   // An element or document whose children are being written.
@@ -95,7 +96,7 @@ void xml_serialize_node(Environment& env, GuestAddr node, uint32_t depth, bool f
         for (GuestAddr a : xml_node_attribute_list(env, n)) write_attribute(env, a, out);
         GuestAddr first = r.children(n);
         if (!first) {
-          out += "/>";
+          out += no_empty ? "></" + xml_qualified_name(env, n) + ">" : std::string("/>");
           return;
         }
         out += '>';
@@ -117,9 +118,21 @@ void xml_serialize_node(Environment& env, GuestAddr node, uint32_t depth, bool f
         out += '"';
         if (GuestAddr enc = r.doc_encoding(n)) out += " encoding=\"" + xml_read_text(env, enc) + "\"";
         out += "?>\n";
+        // The internal subset, held in its field rather than among the children.
+        if (GuestAddr dtd = env.mem().read_u32(n + xml_doc::kIntSubset)) {
+          bool linked = false;
+          XmlVisited kids(env);
+          for (GuestAddr c = r.children(n); c && !linked; c = r.next(c)) {
+            kids.visit(c);
+            linked = c == dtd;
+          }
+          if (!linked) out += xml_dtd_text(env, dtd) + "\n";
+        }
         if (GuestAddr first = r.children(n)) open.push_back({n, first, 0, true, f, false});
         return;
       }
+      case kXmlDtd: out += xml_dtd_text(env, n); return;
+      case kXmlEntityRef: out += "&" + xml_node_name(env, n) + ";"; return;
       case kXmlAttribute: write_attribute(env, n, out); return;
       case kXmlText:
         if (r.content(n)) out += xml_escape_text(content_text(env, n), false);
@@ -223,7 +236,11 @@ int32_t xmlNodeDump(Environment& env, GuestAddr buf, GuestAddr, GuestAddr node, 
   return int32_t(out.size());
 }
 
-GuestAddr xmlBufferCreate(Environment& env) {
+GuestAddr xmlBufferCreate(Environment& env) { return xml_buffer_new(env); }
+
+}  // namespace
+
+GuestAddr xml_buffer_new(Environment& env) {
   XmlRecords r = xml_records(env);
   GuestAddr buf = env.heap.alloc(xml_buffer::kSize);
   env.mem().fill(buf, 0, xml_buffer::kSize);
@@ -235,19 +252,13 @@ GuestAddr xmlBufferCreate(Environment& env) {
   return buf;
 }
 
-void xmlBufferFree(Environment& env, GuestAddr buf) {
+void xml_buffer_free(Environment& env, GuestAddr buf) {
   if (!buf) return;
   if (GuestAddr content = xml_records(env).buf_content(buf)) env.heap.free(content);
   env.heap.free(buf);
 }
 
-GuestAddr xmlBufferContent(Environment& env, GuestAddr buf) { return buf ? xml_records(env).buf_content(buf) : 0; }
-
-uint32_t xmlBufferLength(Environment& env, GuestAddr buf) { return buf ? xml_records(env).buf_use(buf) : 0; }
-
-GuestAddr xmlOutputBufferCreateIO(Environment& env, GuestAddr write_cb, GuestAddr close_cb, GuestAddr context,
-                                  GuestAddr encoder) {
-  if (encoder) env_guest_crash(env, "xmlOutputBufferCreateIO with a character encoder is not implemented yet");
+GuestAddr xml_new_output_buffer(Environment& env, GuestAddr write_cb, GuestAddr close_cb, GuestAddr context) {
   XmlRecords r = xml_records(env);
   GuestAddr buf = env.heap.alloc(xml_output_buffer::kSize);
   env.mem().fill(buf, 0, xml_output_buffer::kSize);
@@ -256,6 +267,20 @@ GuestAddr xmlOutputBufferCreateIO(Environment& env, GuestAddr write_cb, GuestAdd
   r.set_out_close_callback(buf, close_cb);
   xml_state(env).output_buffers[buf] = std::string();
   return buf;
+}
+
+namespace {
+
+void xmlBufferFree(Environment& env, GuestAddr buf) { xml_buffer_free(env, buf); }
+
+GuestAddr xmlBufferContent(Environment& env, GuestAddr buf) { return buf ? xml_records(env).buf_content(buf) : 0; }
+
+uint32_t xmlBufferLength(Environment& env, GuestAddr buf) { return buf ? xml_records(env).buf_use(buf) : 0; }
+
+GuestAddr xmlOutputBufferCreateIO(Environment& env, GuestAddr write_cb, GuestAddr close_cb, GuestAddr context,
+                                  GuestAddr encoder) {
+  if (encoder) env_guest_crash(env, "xmlOutputBufferCreateIO with a character encoder is not implemented yet");
+  return xml_new_output_buffer(env, write_cb, close_cb, context);
 }
 
 void xmlNodeDumpOutput(Environment& env, GuestAddr buf, GuestAddr, GuestAddr node, int32_t level, int32_t format,
@@ -284,7 +309,10 @@ int32_t xml_output_flush(Environment& env, GuestAddr buf) {
   if (bytes.empty()) return 0;
   XmlRecords r = xml_records(env);
   GuestAddr write_cb = r.out_write_callback(buf);
-  if (!write_cb) return int32_t(bytes.size());
+  if (!write_cb) {
+    if (GuestAddr own = env.mem().read_u32(buf + xml_output_buffer::kBuffer)) xml_buffer_append(env, own, bytes);
+    return int32_t(bytes.size());
+  }
   GuestAddr block = env.heap.alloc(GuestSize(bytes.size()));
   env.mem().write_bytes(block, bytes);
   auto result = int32_t(uint32_t(env_call_guest(env, write_cb, {r.out_context(buf), block, uint32_t(bytes.size())})));
@@ -302,7 +330,9 @@ namespace {
 
 int32_t xmlOutputBufferFlush(Environment& env, GuestAddr buf) { return xml_output_flush(env, buf); }
 
-int32_t xmlOutputBufferClose(Environment& env, GuestAddr buf) {
+}  // namespace
+
+int32_t xml_output_close(Environment& env, GuestAddr buf) {
   if (!xml_state(env).output_buffers.contains(buf)) return -1;
   XmlRecords r = xml_records(env);
   int32_t flushed = xml_output_flush(env, buf);
@@ -314,9 +344,14 @@ int32_t xmlOutputBufferClose(Environment& env, GuestAddr buf) {
   auto written = int32_t(r.out_written(buf));
   uint32_t error = r.out_error(buf);
   xml_state(env).output_buffers.erase(buf);
+  if (GuestAddr own = env.mem().read_u32(buf + xml_output_buffer::kBuffer)) xml_buffer_free(env, own);
   env.heap.free(buf);
   return (error || flushed < 0) ? -1 : written;
 }
+
+namespace {
+
+int32_t xmlOutputBufferClose(Environment& env, GuestAddr buf) { return xml_output_close(env, buf); }
 
 constexpr HostFunctionEntry kSerializeFunctions[] = {
     {"_xmlDocDumpMemory", host_fn<&xmlDocDumpMemory>},

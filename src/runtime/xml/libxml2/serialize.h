@@ -14,12 +14,22 @@ struct Environment;
 // Ends the emulation when the node, or an element's or document's descendant, has a type the
 // serialiser does not write.
 void xml_check_serializable(Environment& env, GuestAddr node);
-void xml_serialize_node(Environment& env, GuestAddr node, uint32_t depth, bool format, std::string& out);
+// With no_empty, an element without children is written as a start and an end tag.
+void xml_serialize_node(Environment& env, GuestAddr node, uint32_t depth, bool format, std::string& out,
+                        bool no_empty = false);
 // The declaration line, then each child of the document followed by a newline.
 void xml_serialize_doc(Environment& env, GuestAddr doc, bool format, std::string& out);
-// Hands the buffer's pending bytes to its write callback; -1 for a buffer not made by
-// xmlOutputBufferCreateIO.
+// Hands the buffer's pending bytes to its write callback (or, for a buffer without one, to its
+// own xmlBuffer); -1 for a buffer that is no output buffer.
 int32_t xml_output_flush(Environment& env, GuestAddr buf);
+// Flushes and closes an output buffer (its close callback, then its records): the bytes it
+// wrote, or -1.
+int32_t xml_output_close(Environment& env, GuestAddr buf);
+// A new output buffer writing through the callbacks with the context (none: kept in its buffer).
+GuestAddr xml_new_output_buffer(Environment& env, GuestAddr write_cb, GuestAddr close_cb, GuestAddr context);
+// A new, empty xmlBuffer, and the freeing of one.
+GuestAddr xml_buffer_new(Environment& env);
+void xml_buffer_free(Environment& env, GuestAddr buf);
 // Appends the bytes to an xmlBuffer as its fields stand, growing its content block when needed.
 void xml_buffer_append(Environment& env, GuestAddr buf, std::string_view bytes);
 

@@ -277,6 +277,10 @@ void xml_unlink(Environment& env, GuestAddr node) {
   }
   if (prev) r.set_next(prev, next);
   if (next) r.set_prev(next, prev);
+  // A DTD unlinked is no longer its document's subset.
+  if (GuestAddr doc = r.type(node) == kXmlDtd ? r.doc(node) : 0)
+    for (GuestSize field : {xml_doc::kIntSubset, xml_doc::kExtSubset})
+      if (env.mem().read_u32(doc + field) == node) env.mem().write_u32(doc + field, 0);
   r.set_parent(node, 0);
   r.set_prev(node, 0);
   r.set_next(node, 0);
@@ -344,6 +348,7 @@ void xml_free_node(Environment& env, GuestAddr node) {
     uint32_t type = r.type(n);
     if (!e.expanded) {
       e.expanded = true;
+      if (type == kXmlDocument) xml_free_doc_dtds(env, n);  // while its children are still whole
       for (GuestAddr c = r.children(n); c; c = r.next(c)) {
         seen.visit(c);
         stack.push_back({c, false});
@@ -372,7 +377,10 @@ void xml_free_node(Environment& env, GuestAddr node) {
         for (size_t i = 0; i < defs.size(); i++) xml_free_ns(env, defs.at(i));
       }
       xml_free_unless_interned(env, r.name(n));
-      if (type != kXmlAttribute) xml_free_unless_interned(env, r.content(n));
+      // An element's content field is no string of its own (xmlXPathOrderDocElems keeps its
+      // document-order stamp there), so it is never freed.
+      if (type == kXmlDtd) xml_free_dtd_parts(env, n);
+      else if (type != kXmlAttribute && type != kXmlElement) xml_free_unless_interned(env, r.content(n));
     }
     env.heap.free(n);
   }
@@ -619,18 +627,8 @@ GuestAddr xmlSearchNsByHref(Environment& env, GuestAddr doc, GuestAddr node, Gue
   std::string wanted = xml_read_text(env, href);
   if (wanted == kXmlNamespace) return xml_predefined_ns(env, doc);
   XmlRecords r = xml_records(env);
-  XmlVisited seen(env);
-  for (GuestAddr n = node; n; n = r.parent(n)) {
-    seen.visit(n);
-    if (r.type(n) != kXmlElement) continue;
-    XmlVisited defs(env);
-    for (GuestAddr ns = r.ns_def(n); ns; ns = r.ns_next(ns)) {
-      defs.visit(ns);
-      GuestAddr h = r.ns_href(ns);
-      if (!h || !xml_cstr_equals(env, h, wanted)) continue;
-      if (xml_search_ns(env, doc, node, xml_ns_prefix_opt(env, ns)) == ns) return ns;
-    }
-  }
+  for (GuestAddr ns : xml_ns_in_scope(env, node))
+    if (GuestAddr h = r.ns_href(ns); h && xml_cstr_equals(env, h, wanted)) return ns;
   return 0;
 }
 

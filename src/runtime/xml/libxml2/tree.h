@@ -116,6 +116,8 @@ void xml_append_ns_def(Environment& env, GuestAddr element, GuestAddr ns, GuestA
 void xml_free_node(Environment& env, GuestAddr node);
 void xml_free_ns(Environment& env, GuestAddr ns);
 GuestAddr xml_search_ns(Environment& env, GuestAddr doc, GuestAddr node, std::optional<std::string_view> prefix);
+// The namespaces in scope at node, nearest first, one for each prefix (the nearest declaring it).
+std::vector<GuestAddr> xml_ns_in_scope(Environment& env, GuestAddr node);
 
 // Whether the guest string at s (non-zero) holds exactly these bytes.
 bool xml_cstr_equals(Environment& env, GuestAddr s, std::string_view bytes);
@@ -123,7 +125,16 @@ bool xml_cstr_equals(Environment& env, GuestAddr s, std::string_view bytes);
 // The cell behind the data symbol xmlFree (the C library's free until the app's xmlMemSetup).
 GuestAddr xml_free_cell(Environment& env);
 
+// DTDs (tree_extras.cpp): the DOCTYPE line with its entity declarations; the freeing of a DTD's
+// identifiers and entities (not its record); the freeing of a document's two DTDs.
+std::string xml_dtd_text(Environment& env, GuestAddr dtd);
+void xml_free_dtd_parts(Environment& env, GuestAddr dtd);
+void xml_free_doc_dtds(Environment& env, GuestAddr doc);
+
 std::span<const HostFunctionEntry> libxml2_tree_functions();
+std::span<const HostFunctionEntry> libxml2_tree_extra_functions();
+std::span<const HostFunctionEntry> libxml2_uri_functions();
+std::span<const HostFunctionEntry> libxml2_output_functions();
 std::span<const HostFunctionEntry> libxml2_string_functions();
 std::span<const DataSymbolEntry> libxml2_string_data_symbols();
 std::span<const HostFunctionEntry> libxml2_reader_functions();

@@ -59,7 +59,7 @@ void descendant_axis(XPathEvaluation& ev, GuestAddr node, XPathNodeSet& out) {
     // subtree gets an index of its own.
     uint32_t type = xml_records(ev.env).type(node);
     if (type != kXmlElement && type != kXmlDocument) return;
-    XPathEvaluation sub{ev.env, {}, node, {}, {}};
+    XPathEvaluation sub{ev.env, {}, node, {}, {}, {}, {}};
     xpath_document_order_index(sub, node);
     return descendant_axis(sub, node, out);
   }
@@ -589,7 +589,10 @@ XPathValue xpath_evaluate(XPathEvaluation& ev, const XPathExpr& expr, XPathExprI
     case XPathExprKind::Literal: return n.text;
     case XPathExprKind::Number: return n.number;
     case XPathExprKind::FunctionCall: return xpath_call_function(ev, expr, n, ctx);
-    case XPathExprKind::Variable: fail("Undefined variable " + n.text);
+    case XPathExprKind::Variable:
+      if (ev.variable)
+        if (auto v = ev.variable(ev, n.text)) return std::move(*v);
+      fail("Undefined variable " + n.text);
     default: fail("Invalid expression");
   }
 }

@@ -6,7 +6,9 @@
 // a tree linked into a cycle ends the emulation through the tree readers' cycle rule.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -75,6 +77,14 @@ struct XPathEvaluation {
   GuestAddr root = 0;
   std::vector<XPathOrderEntry> order;               // every indexed node in document order
   XPathPositionMap position;                        // node address to its place in order
+  // The app's own functions and variables (registered on its context): asked for a name the core
+  // library does not answer, or for a variable; absent when the app registered none by that name.
+  // An app's function has its arguments evaluated (by arguments(), in order) before it is called.
+  std::function<std::optional<XPathValue>(XPathEvaluation&, const std::string& name,
+                                          const std::function<std::vector<XPathValue>()>& arguments,
+                                          const XPathEvalContext& ctx)>
+      call_registered;
+  std::function<std::optional<XPathValue>(XPathEvaluation&, const std::string& name)> variable;
 };
 
 // The topmost ancestor of a node (following parent links, a node met twice being the cycle stop).

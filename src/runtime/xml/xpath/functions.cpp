@@ -229,6 +229,15 @@ XPathValue xpath_call_function(XPathEvaluation& ev, const XPathExpr& expr, const
     return std::ceil(c.number(0));
   }
   if (name == "round") return xpath_round(c.number(0));
+  if (ev.call_registered) {
+    auto arguments = [&] {
+      std::vector<XPathValue> values;
+      values.reserve(call.args.size());
+      for (XPathExprId a : call.args) values.push_back(xpath_evaluate(ev, expr, a, ctx));
+      return values;
+    };
+    if (auto v = ev.call_registered(ev, name, arguments, ctx)) return std::move(*v);
+  }
   fail("Unregistered function " + name);
 }
 

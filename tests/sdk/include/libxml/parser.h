@@ -97,4 +97,23 @@ xmlDocPtr xmlCtxtReadMemory(xmlParserCtxtPtr ctxt, const char *buffer, int size,
                             int options);
 xmlDocPtr xmlCtxtReadDoc(xmlParserCtxtPtr ctxt, const xmlChar *cur, const char *URL, const char *encoding, int options);
 
+/* The SAX entry points, the recovering and content parses, and the parser's own helpers. */
+int xmlSAXVersion(xmlSAXHandler *hdlr, int version);
+void xmlSAX2InitDefaultSAXHandler(xmlSAXHandler *hdlr, int warning);
+xmlDocPtr xmlSAXParseMemory(xmlSAXHandlerPtr sax, const char *buffer, int size, int recovery);
+xmlDocPtr xmlSAXParseDoc(xmlSAXHandlerPtr sax, const xmlChar *cur, int recovery);
+int xmlSAXUserParseMemory(xmlSAXHandlerPtr sax, void *user_data, const char *buffer, int size);
+xmlDocPtr xmlRecoverMemory(const char *buffer, int size);
+xmlDocPtr xmlRecoverDoc(const xmlChar *cur);
+int xmlParseBalancedChunkMemory(xmlDocPtr doc, xmlSAXHandlerPtr sax, void *user_data, int depth,
+                                const xmlChar *string, xmlNodePtr *lst);
+int xmlParseInNodeContext(xmlNodePtr node, const char *data, int datalen, int options, xmlNodePtr *lst);
+int xmlParseExtParsedEnt(xmlParserCtxtPtr ctxt);
+long xmlByteConsumed(xmlParserCtxtPtr ctxt);
+int xmlHasFeature(int feature);
+typedef void *(*xmlExternalEntityLoader)(const char *URL, const char *ID, xmlParserCtxtPtr context);
+xmlExternalEntityLoader xmlGetExternalEntityLoader(void);
+void xmlSetExternalEntityLoader(xmlExternalEntityLoader f);
+void xmlParserError(void *ctx, const char *msg, ...);
+void xmlParserWarning(void *ctx, const char *msg, ...);
 #endif

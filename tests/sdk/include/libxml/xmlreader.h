@@ -71,4 +71,13 @@ int xmlTextReaderGetParserLineNumber(xmlTextReaderPtr reader);
 int xmlTextReaderGetParserProp(xmlTextReaderPtr reader, int prop);
 int xmlTextReaderSetParserProp(xmlTextReaderPtr reader, int prop, int value);
 void xmlTextReaderSetErrorHandler(xmlTextReaderPtr reader, xmlTextReaderErrorFunc f, void *arg);
+/* Readers over an input buffer or a descriptor; what a reader consumed; patterns and schemas. */
+#include <libxml/xmlIO.h>
+xmlTextReaderPtr xmlNewTextReader(xmlParserInputBufferPtr input, const char *URI);
+xmlTextReaderPtr xmlReaderForFd(int fd, const char *URL, const char *encoding, int options);
+long xmlTextReaderByteConsumed(xmlTextReaderPtr reader);
+xmlParserInputBufferPtr xmlTextReaderGetRemainder(xmlTextReaderPtr reader);
+int xmlTextReaderPreservePattern(xmlTextReaderPtr reader, const xmlChar *pattern, const xmlChar **namespaces);
+int xmlTextReaderSchemaValidate(xmlTextReaderPtr reader, const char *xsd);
+int xmlTextReaderRelaxNGValidate(xmlTextReaderPtr reader, const char *rng);
 #endif
