@@ -1,5 +1,5 @@
 // The Security module's name tables: the four keychain item functions and SecRandomCopyBytes, and
-// apart from them the two type-identifier functions, each with their constants as data symbols (a
+// apart from them MobileCoreServices' type-identifier functions, each with their constants as data symbols (a
 // 4-byte cell of the static data region made on first use, holding an interned NSString or, for
 // kSecRandomDefault, 0).
 #include "runtime/data/security/security.h"
@@ -65,11 +65,48 @@ constexpr TextConstant kConstants[] = {
     {"_kSecAttrIsNegative", "nega"},
 };
 
-// The type-identifier tag classes, answered for MobileCoreServices.
+// The type-identifier tag classes, the declaration keys and the system's type identifiers,
+// answered for MobileCoreServices.
 constexpr TextConstant kMobileCoreServicesConstants[] = {
     {"_kUTTagClassFilenameExtension", "public.filename-extension"},
     {"_kUTTagClassMIMEType", "public.mime-type"},
     {"_kUTTypeTagSpecificationKey", "UTTypeTagSpecification"},
+    {"_kUTExportedTypeDeclarationsKey", "UTExportedTypeDeclarations"},
+    {"_kUTImportedTypeDeclarationsKey", "UTImportedTypeDeclarations"},
+    {"_kUTTypeIdentifierKey", "UTTypeIdentifier"},
+    {"_kUTTypeConformsToKey", "UTTypeConformsTo"},
+    {"_kUTTypeDescriptionKey", "UTTypeDescription"},
+    {"_kUTTypeIconFileKey", "UTTypeIconFile"},
+    {"_kUTTypeReferenceURLKey", "UTTypeReferenceURL"},
+    {"_kUTTypeVersionKey", "UTTypeVersion"},
+    {"_kUTTypeItem", "public.item"},
+    {"_kUTTypeContent", "public.content"},
+    {"_kUTTypeData", "public.data"},
+    {"_kUTTypeFolder", "public.folder"},
+    {"_kUTTypeApplication", "com.apple.application"},
+    {"_kUTTypeURL", "public.url"},
+    {"_kUTTypeFileURL", "public.file-url"},
+    {"_kUTTypeText", "public.text"},
+    {"_kUTTypePlainText", "public.plain-text"},
+    {"_kUTTypeUTF8PlainText", "public.utf8-plain-text"},
+    {"_kUTTypeRTF", "public.rtf"},
+    {"_kUTTypeHTML", "public.html"},
+    {"_kUTTypeXML", "public.xml"},
+    {"_kUTTypeVCard", "public.vcard"},
+    {"_kUTTypePDF", "com.adobe.pdf"},
+    {"_kUTTypeImage", "public.image"},
+    {"_kUTTypeJPEG", "public.jpeg"},
+    {"_kUTTypePNG", "public.png"},
+    {"_kUTTypeGIF", "com.compuserve.gif"},
+    {"_kUTTypeTIFF", "public.tiff"},
+    {"_kUTTypeAudio", "public.audio"},
+    {"_kUTTypeMP3", "public.mp3"},
+    {"_kUTTypeMPEG4Audio", "public.mpeg-4-audio"},
+    {"_kUTTypeMovie", "public.movie"},
+    {"_kUTTypeVideo", "public.video"},
+    {"_kUTTypeMPEG", "public.mpeg"},
+    {"_kUTTypeMPEG4", "public.mpeg-4"},
+    {"_kUTTypeQuickTimeMovie", "com.apple.quicktime-movie"},
 };
 
 template <const auto& kTable, size_t I>
@@ -101,6 +138,12 @@ constexpr HostFunctionEntry kSecurityFunctions[] = {
 constexpr HostFunctionEntry kMobileCoreServicesFunctions[] = {
     {"_UTTypeCopyPreferredTagWithClass", host_fn<&ut_type_copy_preferred_tag>},
     {"_UTTypeCreatePreferredIdentifierForTag", host_fn<&ut_type_create_preferred_identifier>},
+    {"_UTTypeCreateAllIdentifiersForTag", host_fn<&ut_type_create_all_identifiers>},
+    {"_UTTypeConformsTo", host_fn<&ut_type_conforms_to>},
+    {"_UTTypeEqual", host_fn<&ut_type_equal>},
+    {"_UTTypeCopyDescription", host_fn<&ut_type_copy_description>},
+    {"_UTTypeCopyDeclaration", host_fn<&ut_type_copy_declaration>},
+    {"_UTTypeCopyDeclaringBundleURL", host_fn<&ut_type_copy_declaring_bundle_url>},
 };
 
 }  // namespace
