@@ -5,10 +5,11 @@
                     [--info KEY=VALUE ...] [--ipa OUT.ipa]
 
 An --info value is a string unless it is written with a type prefix:
-int:N, bool:true|false, array:a,b (strings), intarray:1,2 (integers).
+int:N, bool:true|false, array:a,b (strings), intarray:1,2 (integers), json:TEXT (any JSON value).
 """
 
 import argparse
+import json
 import os
 import plistlib
 import shutil
@@ -28,6 +29,8 @@ def typed(value):
         return rest == "true"
     if kind == "array":
         return [v for v in rest.split(",") if v]
+    if kind == "json":
+        return json.loads(rest)
     if kind == "intarray":
         return [int(v) for v in rest.split(",") if v]
     return value

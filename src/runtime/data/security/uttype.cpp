@@ -1,5 +1,6 @@
-// Type identifiers from one table of the system's declared types (their conformance, descriptions
-// and tags; dynamic identifiers for the tags it lacks) and SecRandomCopyBytes.
+// Type identifiers from one table of declared types, the system's and then the app's own from its
+// Info.plist (their conformance, descriptions and tags; dynamic identifiers for the tags none
+// lists), and SecRandomCopyBytes.
 #include <sys/random.h>
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 
 #include "common/panic.h"
 #include "cpu/memory.h"
+#include "common/plist.h"
 #include "runtime/core/env.h"
+#include "runtime/core/fs.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/string.h"
@@ -23,6 +26,9 @@
 namespace vh {
 
 namespace {
+
+constexpr std::string_view kMimeClass = "public.mime-type";
+constexpr std::string_view kExtensionClass = "public.filename-extension";
 
 // One declared type of the system: what it conforms to directly, its description and its tags.
 struct UtTypeRecord {
@@ -89,9 +95,6 @@ const UtTypeRecord ut_type_table[] = {
     {"public.video", {"public.movie"}, "video", {}, {}},
 };
 
-constexpr std::string_view kMimeClass = "public.mime-type";
-constexpr std::string_view kExtensionClass = "public.filename-extension";
-
 }  // namespace
 
 std::string ut_dynamic_identifier(bool mime, std::string_view lowered_tag) {
@@ -127,34 +130,109 @@ std::string lowered_ascii(std::string text) {
   return text;
 }
 
+// A declared type as every function reads it: the system's rows, then the app's own.
+struct UtType {
+  std::string identifier;
+  std::vector<std::string> conforms_to;
+  std::string description;  // empty when the declaration gives none
+  std::vector<std::string> extensions, mime_types;
+  bool from_app = false;
+};
+
+struct UtTypesState {
+  std::vector<UtType> types;
+  bool built = false;
+};
+
+// A declaration value that is one text or an array of texts (other elements are skipped).
+std::vector<std::string> plist_texts(const PlistValue* v) {
+  std::vector<std::string> out;
+  auto add = [&](const PlistValue& e) {
+    if (const std::string* s = e.as_string()) out.push_back(*s);
+  };
+  if (!v) return out;
+  if (const PlistArray* a = v->as_array())
+    for (const PlistValue& e : *a) add(e);
+  else
+    add(*v);
+  return out;
+}
+
+// The app's exported, then imported, declarations from its Info.plist; an entry that is no
+// dictionary or has no text identifier is skipped. Tags are kept as written.
+void add_app_types(std::vector<UtType>& types, const PlistValue& info) {
+  const PlistDict* root = info.as_dict();
+  if (!root) return;
+  for (std::string_view list : {"UTExportedTypeDeclarations", "UTImportedTypeDeclarations"}) {
+    const PlistValue* decls = root->find(list);
+    const PlistArray* entries = decls ? decls->as_array() : nullptr;
+    if (!entries) continue;
+    for (const PlistValue& entry : *entries) {
+      const PlistDict* d = entry.as_dict();
+      const PlistValue* id = d ? d->find("UTTypeIdentifier") : nullptr;
+      if (!id || !id->as_string()) continue;
+      UtType t;
+      t.identifier = *id->as_string();
+      t.conforms_to = plist_texts(d->find("UTTypeConformsTo"));
+      if (const PlistValue* desc = d->find("UTTypeDescription"); desc && desc->as_string()) t.description = *desc->as_string();
+      const PlistValue* spec = d->find("UTTypeTagSpecification");
+      if (const PlistDict* tags = spec ? spec->as_dict() : nullptr) {
+        t.extensions = plist_texts(tags->find(kExtensionClass));
+        t.mime_types = plist_texts(tags->find(kMimeClass));
+      }
+      t.from_app = true;
+      types.push_back(std::move(t));
+    }
+  }
+}
+
+// The table, made on first use: tag lookups scan it in order, so the system's rows answer first.
+const std::vector<UtType>& ut_types(Environment& env) {
+  UtTypesState& st = env_state<UtTypesState>(env);
+  if (!st.built) {
+    for (const UtTypeRecord& r : ut_type_table)
+      st.types.push_back({std::string(r.identifier), {r.conforms_to.begin(), r.conforms_to.end()},
+                          std::string(r.description), {r.extensions.begin(), r.extensions.end()},
+                          {r.mime_types.begin(), r.mime_types.end()}, false});
+    add_app_types(st.types, env.bundle.info_plist);
+    st.built = true;
+  }
+  return st.types;
+}
+
 // The row declaring the identifier: compared byte for byte, or ignoring the case of ASCII letters.
-const UtTypeRecord* find_type(std::string_view id, bool ignore_case) {
-  for (const UtTypeRecord& r : ut_type_table)
-    if (ignore_case ? ascii_equal_nocase(r.identifier, id) : r.identifier == id) return &r;
+const UtType* find_type(const std::vector<UtType>& types, std::string_view id, bool ignore_case) {
+  for (const UtType& t : types)
+    if (ignore_case ? ascii_equal_nocase(t.identifier, id) : t.identifier == id) return &t;
   return nullptr;
 }
 
 // The declared hierarchy followed transitively; an identifier no row declares (a dynamic one
-// among them) conforms to itself alone. The table has no cycles, so the walk ends.
-bool conforms(std::string_view id, std::string_view to) {
-  if (ascii_equal_nocase(id, to)) return true;
-  const UtTypeRecord* row = find_type(id, true);
-  if (!row) return false;
-  return std::any_of(row->conforms_to.begin(), row->conforms_to.end(),
-                     [&](std::string_view parent) { return conforms(parent, to); });
+// among them) conforms to itself alone. Each row is walked once, so an app's declarations that
+// conform to each other in a circle end too.
+bool conforms(const std::vector<UtType>& types, std::string_view id, std::string_view to) {
+  std::vector<std::string_view> pending{id};
+  std::vector<const UtType*> seen;
+  while (!pending.empty()) {
+    std::string_view next = pending.back();
+    pending.pop_back();
+    if (ascii_equal_nocase(next, to)) return true;
+    const UtType* row = find_type(types, next, true);
+    if (!row || std::find(seen.begin(), seen.end(), row) != seen.end()) continue;
+    seen.push_back(row);
+    pending.insert(pending.end(), row->conforms_to.begin(), row->conforms_to.end());
+  }
+  return false;
 }
 
 // A +1 NSArray of new strings.
-GuestAddr string_array(Environment& env, std::span<const std::string_view> texts) {
+template <class Texts>
+GuestAddr string_array(Environment& env, const Texts& texts) {
   std::vector<GuestAddr> ids;
   for (std::string_view t : texts) ids.push_back(ns_string_from_utf8(env, t));
   GuestAddr array = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids);
   for (GuestAddr id : ids) objc_release(env, id);
   return array;
-}
-
-GuestAddr string_array(Environment& env, std::initializer_list<std::string_view> texts) {
-  return string_array(env, std::span<const std::string_view>(texts.begin(), texts.size()));
 }
 
 // Takes over the +1 values of the pairs into a new +1 NSDictionary.
@@ -164,62 +242,58 @@ GuestAddr dictionary_taking(Environment& env, const std::vector<NsPair>& pairs) 
   return dict;
 }
 
-}  // namespace
-
-GuestAddr ut_type_copy_preferred_tag(Environment& env, GuestAddr uti, GuestAddr tag_class) {
-  std::string id = ns_string_to_utf8(env, uti);
-  std::string cls = ns_string_to_utf8(env, tag_class);
-  const UtTypeRecord* row = find_type(id, false);
-  if (!row) return 0;
-  const std::initializer_list<std::string_view>* tags = nullptr;
-  if (cls == kMimeClass) tags = &row->mime_types;
-  else if (cls == kExtensionClass) tags = &row->extensions;
-  if (!tags || tags->size() == 0) return 0;
-  return ns_string_from_utf8(env, *tags->begin());
-}
-
-namespace {
-
 // Every row that lists the lower-cased tag under the class, in table order (none for a class
-// other than the two).
-std::vector<std::string_view> identifiers_for_tag(std::string_view cls, std::string_view lowered) {
+// other than the two); the system's tags are all lower case, the app's are compared ignoring case.
+std::vector<std::string_view> identifiers_for_tag(const std::vector<UtType>& types, std::string_view cls,
+                                                  std::string_view lowered) {
   std::vector<std::string_view> out;
   const bool mime = cls == kMimeClass;
   if (!mime && cls != kExtensionClass) return out;
-  for (const UtTypeRecord& r : ut_type_table)
-    for (std::string_view t : mime ? r.mime_types : r.extensions)
-      if (t == lowered) {
-        out.push_back(r.identifier);
-        break;
-      }
+  for (const UtType& t : types) {
+    const std::vector<std::string>& tags = mime ? t.mime_types : t.extensions;
+    if (std::any_of(tags.begin(), tags.end(), [&](std::string_view tag) { return ascii_equal_nocase(tag, lowered); }))
+      out.push_back(t.identifier);
+  }
   return out;
 }
 
 }  // namespace
 
+GuestAddr ut_type_copy_preferred_tag(Environment& env, GuestAddr uti, GuestAddr tag_class) {
+  std::string id = ns_string_to_utf8(env, uti);
+  std::string cls = ns_string_to_utf8(env, tag_class);
+  const UtType* row = find_type(ut_types(env), id, false);
+  if (!row) return 0;
+  const std::vector<std::string>* tags = nullptr;
+  if (cls == kMimeClass) tags = &row->mime_types;
+  else if (cls == kExtensionClass) tags = &row->extensions;
+  if (!tags || tags->empty()) return 0;
+  return ns_string_from_utf8(env, tags->front());
+}
+
 GuestAddr ut_type_create_preferred_identifier(Environment& env, GuestAddr tag_class, GuestAddr tag, GuestAddr) {
   std::string cls = ns_string_to_utf8(env, tag_class);
   std::string lowered = lowered_ascii(ns_string_to_utf8(env, tag));
-  std::vector<std::string_view> found = identifiers_for_tag(cls, lowered);
+  std::vector<std::string_view> found = identifiers_for_tag(ut_types(env), cls, lowered);
   if (!found.empty()) return ns_string_from_utf8(env, found.front());
   return ns_string_from_utf8(env, ut_dynamic_identifier(cls == kMimeClass, lowered));
 }
 
 GuestAddr ut_type_create_all_identifiers(Environment& env, GuestAddr tag_class, GuestAddr tag, GuestAddr conforming) {
+  const std::vector<UtType>& types = ut_types(env);
   std::string cls = ns_string_to_utf8(env, tag_class);
   std::string lowered = lowered_ascii(ns_string_to_utf8(env, tag));
-  std::vector<std::string_view> found = identifiers_for_tag(cls, lowered);
+  std::vector<std::string_view> found = identifiers_for_tag(types, cls, lowered);
   if (conforming) {
     std::string to = ns_string_to_utf8(env, conforming);
-    std::erase_if(found, [&](std::string_view id) { return !conforms(id, to); });
+    std::erase_if(found, [&](std::string_view id) { return !conforms(types, id, to); });
   }
   if (!found.empty()) return string_array(env, found);
-  std::string dynamic = ut_dynamic_identifier(cls == kMimeClass, lowered);
-  return string_array(env, {std::string_view(dynamic)});
+  return string_array(env, std::vector<std::string>{ut_dynamic_identifier(cls == kMimeClass, lowered)});
 }
 
 bool ut_type_conforms_to(Environment& env, GuestAddr uti, GuestAddr conforms_to_uti) {
-  return conforms(ns_string_to_utf8(env, uti), ns_string_to_utf8(env, conforms_to_uti));
+  return conforms(ut_types(env), ns_string_to_utf8(env, uti), ns_string_to_utf8(env, conforms_to_uti));
 }
 
 bool ut_type_equal(Environment& env, GuestAddr a, GuestAddr b) {
@@ -227,27 +301,36 @@ bool ut_type_equal(Environment& env, GuestAddr a, GuestAddr b) {
 }
 
 GuestAddr ut_type_copy_description(Environment& env, GuestAddr uti) {
-  const UtTypeRecord* row = find_type(ns_string_to_utf8(env, uti), true);
-  return row ? ns_string_from_utf8(env, row->description) : 0;
+  const UtType* row = find_type(ut_types(env), ns_string_to_utf8(env, uti), true);
+  return row && !row->description.empty() ? ns_string_from_utf8(env, row->description) : 0;
 }
 
+// The declaration as a dictionary of the declaration keys; lists are arrays, and a key whose
+// list or text is empty is left out.
 GuestAddr ut_type_copy_declaration(Environment& env, GuestAddr uti) {
-  const UtTypeRecord* row = find_type(ns_string_to_utf8(env, uti), true);
+  const UtType* row = find_type(ut_types(env), ns_string_to_utf8(env, uti), true);
   if (!row) return 0;
-  std::vector<NsPair> pairs{{ns_string_intern(env, "UTTypeIdentifier"), ns_string_from_utf8(env, row->identifier)},
-                            {ns_string_intern(env, "UTTypeDescription"), ns_string_from_utf8(env, row->description)}};
-  if (row->conforms_to.size())
+  std::vector<NsPair> pairs{{ns_string_intern(env, "UTTypeIdentifier"), ns_string_from_utf8(env, row->identifier)}};
+  if (!row->description.empty())
+    pairs.push_back({ns_string_intern(env, "UTTypeDescription"), ns_string_from_utf8(env, row->description)});
+  if (!row->conforms_to.empty())
     pairs.push_back({ns_string_intern(env, "UTTypeConformsTo"), string_array(env, row->conforms_to)});
   std::vector<NsPair> tags;
-  if (row->extensions.size()) tags.push_back({ns_string_intern(env, kExtensionClass), string_array(env, row->extensions)});
-  if (row->mime_types.size()) tags.push_back({ns_string_intern(env, kMimeClass), string_array(env, row->mime_types)});
+  if (!row->extensions.empty())
+    tags.push_back({ns_string_intern(env, kExtensionClass), string_array(env, row->extensions)});
+  if (!row->mime_types.empty())
+    tags.push_back({ns_string_intern(env, kMimeClass), string_array(env, row->mime_types)});
   if (!tags.empty()) pairs.push_back({ns_string_intern(env, "UTTypeTagSpecification"), dictionary_taking(env, tags)});
   return dictionary_taking(env, pairs);
 }
 
+// The system's types are declared by this framework's bundle, the app's by the app's bundle.
 GuestAddr ut_type_copy_declaring_bundle_url(Environment& env, GuestAddr uti) {
-  if (!find_type(ns_string_to_utf8(env, uti), true)) return 0;
-  return objc_retain(env, ns_url_from_file_path(env, "/System/Library/Frameworks/MobileCoreServices.framework/"));
+  const UtType* row = find_type(ut_types(env), ns_string_to_utf8(env, uti), true);
+  if (!row) return 0;
+  std::string folder = row->from_app ? env.fs.bundle_path
+                                     : std::string(kFsSystemFrameworksPath) + "/MobileCoreServices.framework";
+  return objc_retain(env, ns_url_from_file_path(env, folder + "/"));
 }
 
 int32_t sec_random_copy_bytes(Environment& env, GuestAddr, uint32_t count, GuestAddr bytes) {
