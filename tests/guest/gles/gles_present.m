@@ -71,8 +71,10 @@ static void triangle(void) {
     [window makeKeyAndVisible];
 #ifdef WITH_ALERT
     /* An alert over the picture: the screenshot of the presented frame shows it, as the window does. */
-    [[[[UIAlertView alloc] initWithTitle:@"Over the picture" message:nil delegate:nil cancelButtonTitle:@"OK"
-                       otherButtonTitles:nil] autorelease] show];
+    UIAlertView *alert = [[[UIAlertView alloc] initWithTitle:@"Over the picture" message:nil delegate:nil
+                                           cancelButtonTitle:@"OK" otherButtonTitles:nil] autorelease];
+    [alert show];
+    printf("alert visible: %d\n", [alert isVisible]);
 #endif
     CAEAGLLayer *layer = (CAEAGLLayer *)[view layer];
     [layer setContentsScale:[[UIScreen mainScreen] scale]];
