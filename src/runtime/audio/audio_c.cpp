@@ -118,7 +118,6 @@ int32_t _AudioSessionSetActiveWithFlags(Environment& env, uint32_t active, uint3
 
 constexpr int32_t kServicesUnsupported = 0x7074793F;  // 'pty?'
 constexpr int32_t kServicesBadSpecifier = 0x21737063; // '!spc'
-constexpr int32_t kServicesBadSize = 0x2173697A;      // '!siz'
 constexpr uint32_t kIsUISound = 0x69737569;           // 'isui'
 constexpr uint32_t kCompletePlaybackIfAppDies = 0x69666469;  // 'ifdi'
 
@@ -144,7 +143,7 @@ int32_t _AudioServicesGetProperty(Environment& env, uint32_t id, uint32_t spec_s
                                   GuestAddr size_ptr, GuestAddr out) {
   uint32_t sound = 0;
   if (int32_t status = services_sound(env, id, spec_size, spec, sound)) return status;
-  if (!size_ptr || !out || env_memory(env).read_u32(size_ptr) < 4) return kServicesBadSize;
+  if (!size_ptr || !out || env_memory(env).read_u32(size_ptr) < 4) return kBadPropertySizeErr;
   const auto& flags = audio(env).system_sound_flags;
   auto it = flags.find({sound, id});
   env_memory(env).write_u32(out, it != flags.end() ? it->second : id == kIsUISound ? 1u : 0u);
@@ -156,7 +155,7 @@ int32_t _AudioServicesSetProperty(Environment& env, uint32_t id, uint32_t spec_s
                                   GuestAddr data) {
   uint32_t sound = 0;
   if (int32_t status = services_sound(env, id, spec_size, spec, sound)) return status;
-  if (size < 4 || !data) return kServicesBadSize;
+  if (size < 4 || !data) return kBadPropertySizeErr;
   audio(env).system_sound_flags[{sound, id}] = env_memory(env).read_u32(data);
   return kNoErr;
 }

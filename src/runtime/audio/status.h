@@ -10,6 +10,9 @@ namespace vh {
 inline constexpr int32_t kNoErr = 0;
 inline constexpr int32_t kParamErr = -50;
 
+// A property or data buffer of the wrong size, the answer every audio service gives for it ('!siz').
+inline constexpr int32_t kBadPropertySizeErr = 0x2173697A;
+
 // A four-character code, its first character in the most significant byte ("dfmt" = 0x64666D74).
 constexpr uint32_t audio_fourcc(const char (&s)[5]) {
   return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |

@@ -306,7 +306,6 @@ int32_t _AudioConverterConvertComplexBuffer(Environment& env, uint32_t handle, u
 }
 
 constexpr int32_t kPropertyNotSupported = 0x70726F70;  // 'prop'
-constexpr int32_t kBadPropertySize = 0x2173697A;       // '!siz'
 
 // The largest packet a format has: its constant packet size, else what one packet of the
 // compressed formats the system decodes can take.
@@ -380,7 +379,7 @@ int32_t _AudioConverterGetProperty(Environment& env, uint32_t handle, uint32_t i
   const uint32_t in = (id == audio_fourcc("cibs") || id == audio_fourcc("cobs")) && capacity >= 4 ? env_memory(env).read_u32(out) : 0;
   ConverterValue v = converter_value(*c, id, in);
   if (v.status) return v.status;
-  if (capacity < v.bytes.size()) return kBadPropertySize;
+  if (capacity < v.bytes.size()) return kBadPropertySizeErr;
   env_memory(env).write_bytes(out, v.bytes);
   env_memory(env).write_u32(size_ptr, uint32_t(v.bytes.size()));
   return 0;

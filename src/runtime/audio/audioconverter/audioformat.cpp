@@ -23,8 +23,6 @@ namespace code = audio_code;
 constexpr int32_t kUnsupportedProperty = 0x70726F70;  // 'prop'
 constexpr int32_t kBadSpecifierSize = 0x21737063;     // '!spc'
 constexpr int32_t kUnknownFormat = 0x21666D74;        // '!fmt'
-constexpr int32_t kBadPropertySize = 0x2173697A;      // '!siz'
-constexpr int32_t kParam = -50;
 
 constexpr uint32_t kDecodable[] = {code::lpcm, code::ima4, code::aac, code::mp3};
 constexpr uint32_t kEncodable[] = {code::lpcm};
@@ -169,7 +167,7 @@ FormatValue format_value(Environment& env, uint32_t id, uint32_t spec_size, Gues
       }
       std::span<const uint8_t> h = mem.bytes(spec, 10);
       if (std::memcmp(h.data(), "ID3", 3) != 0) {
-        v.status = kParam;
+        v.status = kParamErr;
         return v;
       }
       const uint32_t size = (uint32_t(h[6] & 0x7F) << 21) | ((h[7] & 0x7F) << 14) | ((h[8] & 0x7F) << 7) | (h[9] & 0x7F);
@@ -193,11 +191,11 @@ int32_t _AudioFormatGetProperty(Environment& env, uint32_t id, uint32_t spec_siz
                                 GuestAddr out) {
   FormatValue v = format_value(env, id, spec_size, spec);
   if (v.status) return v.status;
-  if (!size_ptr) return kParam;
+  if (!size_ptr) return kParamErr;
   const GuestMemory& mem = env_memory(env);
   const uint32_t capacity = mem.read_u32(size_ptr);
   if (id == audio_fourcc("fmti")) {
-    if (capacity < 40 || !out) return kBadPropertySize;
+    if (capacity < 40 || !out) return kBadPropertySizeErr;
     const AudioStreamBasicDescription f = audio_asbd_read(mem, out);
     if (!known(f.format_id)) return kUnknownFormat;
     std::vector<uint8_t> b;
@@ -207,7 +205,7 @@ int32_t _AudioFormatGetProperty(Environment& env, uint32_t id, uint32_t spec_siz
     return 0;
   }
   if (v.object) {
-    if (capacity < 4) return kBadPropertySize;
+    if (capacity < 4) return kBadPropertySizeErr;
     mem.write_u32(out, objc_retain(env, ns_string_new_autoreleased(env, v.text)));
     mem.write_u32(size_ptr, 4);
     return 0;
@@ -215,7 +213,7 @@ int32_t _AudioFormatGetProperty(Environment& env, uint32_t id, uint32_t spec_siz
   // Lists give as many whole items as fit; a single value needs its whole size.
   const bool list = id == audio_fourcc("acif") || id == audio_fourcc("acof");
   const uint32_t n = list ? std::min<uint32_t>(capacity / 4 * 4, uint32_t(v.bytes.size())) : uint32_t(v.bytes.size());
-  if (!list && capacity < n) return kBadPropertySize;
+  if (!list && capacity < n) return kBadPropertySizeErr;
   mem.write_bytes(out, std::span<const uint8_t>(v.bytes).first(n));
   mem.write_u32(size_ptr, n);
   return 0;

@@ -24,7 +24,6 @@ constexpr int32_t kEndOfFile = -39;
 constexpr int32_t kFileNotFound = -43;
 constexpr int32_t kBadType = 0x7479703F;      // 'typ?'
 constexpr int32_t kNoProperty = 0x7074793F;   // 'pty?'
-constexpr int32_t kBadSize = 0x2173697A;      // '!siz'
 constexpr int32_t kBadParam = 0x70726D3F;     // 'prm?'
 constexpr int32_t kInvalidFile = 0x6474613F;  // 'dta?': a damaged or truncated file
 // The host copy of a file read through callbacks stops growing at the size of guest memory.
@@ -109,7 +108,7 @@ int32_t _AudioFileGetProperty(Environment& env, uint32_t handle, uint32_t id, Gu
   if (!f) return kBadParam;
   const auto [available, size] = audio_file_property_size(*f, id);
   if (!available) return kNoProperty;
-  if (env_memory(env).read_u32(size_ptr) < size) return kBadSize;
+  if (env_memory(env).read_u32(size_ptr) < size) return kBadPropertySizeErr;
   if (id == kAudioFilePropertyDataFormat) {
     audio_asbd_write(env_memory(env), buf, f->format);
   } else {

@@ -35,7 +35,6 @@ constexpr int32_t kPermissions = -54;
 constexpr int32_t kBadType = 0x7479703F;       // 'typ?'
 constexpr int32_t kBadFormat = 0x666D743F;     // 'fmt?'
 constexpr int32_t kNoProperty = 0x7074793F;    // 'pty?'
-constexpr int32_t kBadSize = 0x2173697A;       // '!siz'
 constexpr int32_t kBadParam = 0x70726D3F;      // 'prm?'
 constexpr int32_t kBadPacket = 0x70636B3F;     // 'pck?'
 constexpr int32_t kBadChunk = 0x63686B3F;      // 'chk?'
@@ -194,7 +193,7 @@ int32_t _AudioFileSetProperty(Environment& env, uint32_t handle, uint32_t id, ui
   AudioFileState& f = *file_of(env, handle);
   switch (id) {
     case kAudioFilePropertyDataFormat: {
-      if (size < 40) return kBadSize;
+      if (size < 40) return kBadPropertySizeErr;
       if (output_of(env, handle)->data_written) return kNotSupported;
       const AudioStreamBasicDescription d = audio_asbd_read(mem, data);
       if (!audio_file_can_store(f.file_type, d)) return kBadFormat;
@@ -203,13 +202,13 @@ int32_t _AudioFileSetProperty(Environment& env, uint32_t handle, uint32_t id, ui
       return 0;
     }
     case audio_fourcc("mgic"): {
-      if (size > kMaxItem) return kBadSize;
+      if (size > kMaxItem) return kBadPropertySizeErr;
       std::span<const uint8_t> bytes = mem.bytes(data, size);
       f.cookie.assign(bytes.begin(), bytes.end());
       return 0;
     }
     case audio_fourcc("pnfo"): {
-      if (size < 16) return kBadSize;
+      if (size < 16) return kBadPropertySizeErr;
       AudioPacketTableInfo info;
       std::span<const uint8_t> b = mem.bytes(data, 16);
       std::memcpy(&info.valid_frames, b.data(), 8);
@@ -281,7 +280,7 @@ int32_t _AudioFileGetUserData(Environment& env, uint32_t handle, uint32_t id, ui
 int32_t _AudioFileSetUserData(Environment& env, uint32_t handle, uint32_t id, uint32_t index, uint32_t size,
                               GuestAddr data) {
   if (!output_of(env, handle)) return not_writable(env, handle);
-  if (size > kMaxItem) return kBadSize;
+  if (size > kMaxItem) return kBadPropertySizeErr;
   std::span<const uint8_t> bytes = env_memory(env).bytes(data, size);
   std::vector<std::vector<uint8_t>>& v = *items(env, handle, id, true);
   if (index > v.size()) return kBadChunk;
@@ -341,7 +340,7 @@ GlobalAnswer global_info(Environment& env, uint32_t id, uint32_t spec_size, Gues
   GlobalAnswer a;
   auto needs_type = [&]() -> const FileType* {
     const FileType* t = type_of(env, spec_size, spec);
-    if (!t) a.status = spec_size < 4 ? kBadSize : kBadType;
+    if (!t) a.status = spec_size < 4 ? kBadPropertySizeErr : kBadType;
     return t;
   };
   switch (id) {
@@ -394,7 +393,7 @@ int32_t _AudioFileGetGlobalInfo(Environment& env, uint32_t id, uint32_t spec_siz
   const uint32_t capacity = env_memory(env).read_u32(size_ptr);
   GlobalAnswer probe = global_info(env, id, spec_size, spec, false);
   if (probe.status) return probe.status;
-  if (probe.object && capacity < 4) return kBadSize;
+  if (probe.object && capacity < 4) return kBadPropertySizeErr;
   GlobalAnswer a = global_info(env, id, spec_size, spec, true);
   const uint32_t n = std::min<uint32_t>(capacity / 4, uint32_t(a.words.size()));
   for (uint32_t i = 0; i < n; i++) env_memory(env).write_u32(out + 4 * i, a.words[i]);

@@ -21,7 +21,6 @@ namespace {
 
 namespace code = audio_code;
 
-constexpr int32_t kBadSize = 0x2173697A;     // '!siz'
 constexpr int32_t kNoProperty = 0x7074793F;  // 'pty?'
 constexpr int32_t kBadPacket = 0x70636B3F;   // 'pck?'
 constexpr int32_t kInvalidFile = 0x6474613F; // 'dta?'
@@ -329,17 +328,17 @@ int32_t _AudioFileStreamGetProperty(Environment& env, uint32_t id, uint32_t prop
                                     GuestAddr out) {
   const AudioFileStreamState* s = stream_of(env, id);
   if (!s) return kIllegal;
-  if (!size_ptr) return kBadSize;
+  if (!size_ptr) return kBadPropertySizeErr;
   const uint32_t capacity = env_memory(env).read_u32(size_ptr);
   std::vector<uint8_t> in;
   if (property == audio_fourcc("frpk") || property == audio_fourcc("pkfr")) {
-    if (capacity < 20) return kBadSize;
+    if (capacity < 20) return kBadPropertySizeErr;
     std::span<const uint8_t> b = env_memory(env).bytes(out, 20);
     in.assign(b.begin(), b.end());
   }
   StreamValue v = stream_value(*s, property, in);
   if (v.status) return v.status;
-  if (capacity < v.bytes.size()) return kBadSize;
+  if (capacity < v.bytes.size()) return kBadPropertySizeErr;
   env_memory(env).write_bytes(out, v.bytes);
   env_memory(env).write_u32(size_ptr, uint32_t(v.bytes.size()));
   return 0;
