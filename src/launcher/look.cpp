@@ -254,6 +254,21 @@ LauncherDialogAction launcher_dialog_click(LauncherDialogKind kind, bool double_
   return kind == LauncherDialogKind::Folder ? LauncherDialogAction::Enter : LauncherDialogAction::Add;
 }
 
+void LauncherPointer::press(int button, uint32_t ms, int x, int y) {
+  if (button < 0 || button > 2) return;
+  down[button] = true;
+  if (button != 0) return;
+  const float dx = float(x - last_x_), dy = float(y - last_y_);
+  const bool near = dx * dx + dy * dy <= max_distance * max_distance;
+  count_ = pressed_before_ && uint32_t(ms - last_ms_) < interval_ms && near ? count_ + 1 : 1;
+  pressed_before_ = true, last_ms_ = ms, last_x_ = x, last_y_ = y;
+  clicks = count_;
+}
+
+void LauncherPointer::release(int button) {
+  if (button >= 0 && button <= 2) down[button] = false;
+}
+
 std::string launcher_remove_tooltip(const LibraryEntry& entry) {
   return launcher_lower_extension(entry.path) == "app" ? "Remove from the library (your .app folder is kept)"
                 : "Remove from the library (your .ipa file is kept)";

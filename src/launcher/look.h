@@ -116,6 +116,28 @@ std::vector<LauncherDialogItem> launcher_dialog_list(const std::filesystem::path
 enum class LauncherDialogAction { Select, Enter, Add };
 LauncherDialogAction launcher_dialog_click(LauncherDialogKind kind, bool double_click);
 
+// The mouse buttons as the frames take them, from the button events alone: the window system's
+// present state can already hold the next press when a frame takes a release, which would hide
+// the release and the click after it. Presses are counted on the events' own clock, so a double
+// click stays one however slow the frames between its presses were. Buttons 0-2 are left, right
+// and middle.
+struct LauncherPointer {
+  uint32_t interval_ms = 300;  // the double-click time
+  float max_distance = 6;      // how far apart the presses of one double click may be
+  bool down[3] = {};
+  // The count of the press a frame takes: 1 for a click, 2 for a double click, 3... (0 when the
+  // frame takes none).
+  int clicks = 0;
+  void begin_frame() { clicks = 0; }
+  void press(int button, uint32_t ms, int x, int y);
+  void release(int button);
+
+ private:
+  bool pressed_before_ = false;
+  uint32_t last_ms_ = 0;
+  int last_x_ = 0, last_y_ = 0, count_ = 0;
+};
+
 // Where the launcher's window opens: a rectangle of the screen in pixels (its frame, title bar
 // and borders included).
 struct LauncherRect {

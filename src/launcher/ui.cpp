@@ -3,7 +3,8 @@
 // or the requested delay, and draws two frames after input, since ImGui shows hover one frame late.
 // ImGui reads keys and buttons as states once a frame, so a key or button changes at most once per
 // frame: its next change waits for the next frame, with the events after it (a quick key press or
-// a double click on a slow frame is not lost).
+// a double click on a slow frame is not lost). The buttons the frame takes come from its events,
+// not from the present state the backend reads, which may already hold a later press.
 // SDL2 tells of dropped files but not of files hovering, so hovering comes from the X11 drag and
 // drop protocol's client messages, seen as window-manager events (from XdndEnter until XdndLeave
 // or XdndDrop).
@@ -237,8 +238,15 @@ void run_frames(const ShellWindow& shell, LauncherState& state, LauncherView& vi
   // before the event it makes of it, and stamps its own when it reads it, which on a slow frame is
   // long after the click.
   std::optional<uint32_t> x_release;
+  uint32_t x_press = 0;  // the same for the last left-button press, when x_pressed
+  bool x_pressed = false;
+  LauncherPointer pointer;
+  pointer.interval_ms = static_cast<uint32_t>(ImGui::GetIO().MouseDoubleClickTime * 1000);
+  pointer.max_distance = ImGui::GetIO().MouseDoubleClickMaxDist;
   while (!quit) {
     std::optional<uint32_t> click_time;
+    pointer.begin_frame();
+    std::optional<ImVec2> button_at;  // where this frame's button event was made
     int timeout = held || frame_now || extra_frames > 0 ? 0 : pending ? 250 : -1;
     frame_now = false;
     std::vector<fs::path> dropped;
@@ -254,6 +262,8 @@ void run_frames(const ShellWindow& shell, LauncherState& state, LauncherView& vi
         }
         changed.push_back(input);
       }
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        for (int b = 0; b < 3; ++b) pointer.release(b);  // no release comes for a button held then
       if (e.type == SDL_QUIT ||
           (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
         quit = true;
@@ -269,10 +279,24 @@ void run_frames(const ShellWindow& shell, LauncherState& state, LauncherView& vi
             hovering = false;
         }
         if (x.type == ButtonRelease && x.xbutton.button == Button1) x_release = uint32_t(x.xbutton.time);
+        if (x.type == ButtonPress && x.xbutton.button == Button1) x_press = uint32_t(x.xbutton.time), x_pressed = true;
       } else if (e.type != shell.wake_event) {
         if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
           click_time = x_release ? *x_release : e.button.timestamp;
           x_release.reset();
+        }
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+          const int button = e.button.button == SDL_BUTTON_LEFT    ? 0
+                             : e.button.button == SDL_BUTTON_RIGHT ? 1
+                             : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+          if (e.type == SDL_MOUSEBUTTONDOWN) {
+            const bool left = button == 0;
+            pointer.press(button, left && x_pressed ? x_press : e.button.timestamp, e.button.x, e.button.y);
+            if (left) x_pressed = false;
+          } else {
+            pointer.release(button);
+          }
+          button_at = ImVec2(float(e.button.x), float(e.button.y));
         }
         ImGui_ImplSDL2_ProcessEvent(&e);
         extra_frames = 2;
@@ -293,7 +317,18 @@ void run_frames(const ShellWindow& shell, LauncherState& state, LauncherView& vi
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    {
+      // The backend reads the buttons' present state; the frame takes what its events said.
+      ImGuiIO& io = ImGui::GetIO();
+      for (int b = 0; b < 3; ++b) io.MouseDown[b] = pointer.down[b];
+      if (button_at) io.MousePos = *button_at;
+    }
     ImGui::NewFrame();
+    if (pointer.clicks > 0 && ImGui::GetIO().MouseClicked[0]) {
+      ImGuiIO& io = ImGui::GetIO();
+      io.MouseClickedCount[0] = static_cast<ImU16>(std::min(pointer.clicks, 0xffff));
+      io.MouseDoubleClicked[0] = pointer.clicks == 2;
+    }
     view.set_click_time(click_time);
     if (view.draw(state, logo)) extra_frames = std::max(extra_frames, 2);
     if (!dropped.empty()) {

@@ -253,6 +253,51 @@ TEST(LauncherLook, SearchLowerCasesFullyAndKeepsSpaces) {
 // The file dialog lists an .app folder that holds an Info.plist as an app beside the .ipa files, in
 // any letter case (one without is a folder): one click selects any line, a double click enters a
 // folder and adds an app.
+// Presses are counted on the events' clock, not the frames': two presses 250 ms apart are a double
+// click even when the frames between them took a second, and a release taken by a frame is kept
+// even if the next press has come in already.
+TEST(LauncherPointerTest, CountsPressesOnTheirOwnClock) {
+  struct Press {
+    uint32_t ms;
+    int x, y, clicks;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Press> presses;
+  } cases[] = {
+      {"double", {{1000, 10, 10, 1}, {1250, 12, 11, 2}}},
+      {"triple", {{1000, 10, 10, 1}, {1200, 10, 10, 2}, {1400, 10, 10, 3}}},
+      {"too slow", {{1000, 10, 10, 1}, {1300, 10, 10, 1}}},
+      {"too far", {{1000, 10, 10, 1}, {1100, 17, 10, 1}}},
+      {"over the clock's wrap", {{0xffffff80u, 5, 5, 1}, {0x40, 5, 5, 2}}},
+      {"a slow pair then a new click", {{1000, 0, 0, 1}, {1100, 0, 0, 2}, {2000, 0, 0, 1}}},
+  };
+  for (const Case& c : cases) {
+    LauncherPointer p;
+    for (const Press& press : c.presses) {
+      p.begin_frame();
+      EXPECT_EQ(p.clicks, 0);
+      p.press(0, press.ms, press.x, press.y);
+      EXPECT_TRUE(p.down[0]);
+      EXPECT_EQ(p.clicks, press.clicks) << c.what << " at " << press.ms;
+      p.begin_frame();
+      p.release(0);
+      EXPECT_FALSE(p.down[0]) << c.what;
+    }
+  }
+  LauncherPointer p;
+  p.press(0, 100, 0, 0);
+  p.release(0);
+  p.press(1, 150, 0, 0);  // the right button neither counts nor breaks the count
+  EXPECT_TRUE(p.down[1]);
+  EXPECT_FALSE(p.down[0]);
+  p.press(0, 200, 0, 0);
+  EXPECT_EQ(p.clicks, 2);
+  p.press(7, 210, 0, 0);  // a button beyond the three is ignored
+  p.release(-1);
+  EXPECT_EQ(p.clicks, 2);
+}
+
 TEST(LauncherDialog, AppFoldersAreAppsAndClicksSelectEnterOrAdd) {
   namespace fs = std::filesystem;
   fs::path dir = test::fresh_folder("dialog");
