@@ -14,6 +14,11 @@
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
 #include "runtime/core/host_memory.h"
+#include "runtime/core/sched_wait.h"
+#include "runtime/core/thread.h"
+#include "runtime/abi/stubs.h"
+#include "runtime/libc/stdlib.h"
+#include "runtime/foundation/number.h"
 #include "runtime/foundation/array.h"
 #include "runtime/coredata/coredata.h"
 #include "runtime/coredata/internal.h"
@@ -92,6 +97,33 @@ GuestAddr no_stores_error(Environment& env) {
 }
 
 
+// Posts the notification at once, observers running before this returns; info may be 0.
+void post(Environment& env, std::string_view name, GuestAddr object, GuestAddr info) {
+  ns_notification_center_post(env, ns_notification_new_autoreleased(env, ns_string_intern(env, name), object, info));
+}
+
+GuestAddr set_of(Environment& env, const std::vector<GuestAddr>& ids) {
+  GuestAddr array = objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
+  return objc_send_class_message(env, "NSSet", "setWithArray:", std::array<uint32_t, 1>{array}).first;
+}
+
+// An autoreleased dictionary of the (key, ids) entries as sets; with skip_empty, an entry
+// without ids has no key.
+GuestAddr change_info(Environment& env, std::span<const std::pair<std::string_view, std::vector<GuestAddr>>> lists,
+                      bool skip_empty) {
+  std::vector<NsPair> pairs;
+  for (const auto& [key, ids] : lists)
+    if (!skip_empty || !ids.empty()) pairs.emplace_back(ns_string_intern(env, key), set_of(env, ids));
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+
+// The user info of a change of the coordinator's stores: the key with an array of the one store.
+GuestAddr stores_info(Environment& env, std::string_view key, GuestAddr store) {
+  GuestAddr list = objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), std::array<GuestAddr, 1>{store}));
+  NsPair pairs[] = {{ns_string_intern(env, key), list}};
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+
 // The entities of the store file at the URL. No file there is an empty store that a later save
 // creates. A URL whose path the guest file system does not map (outside the app's home, or no
 // path at all) is refused, as a file that is there and is no store is, so that no save replaces
@@ -125,7 +157,7 @@ void load_store(Environment& env, GuestAddr coordinator, const std::vector<CoreD
       // only when complete: an unarchiver exception leaves no half-read object in the store.
       GuestAddr obj = objc_alloc_instance(env, cls);
       objc_retain(env, *entity);
-      objc_host_object_insert_nsmanagedobject(objc_runtime(env), obj, ManagedObjectState{{}, *entity, 0});
+      objc_host_object_insert_nsmanagedobject(objc_runtime(env), obj, ManagedObjectState{{}, *entity, 0, {}});
       for (const auto& [name, type] : attributes) {
         const PlistValue* v = dict.find(name);
         if (!v) continue;
@@ -241,12 +273,117 @@ GuestAddr Coordinator_addStore(Environment& env, GuestAddr self, GuestAddr, Gues
   coredata_bag_set_object(env, store, "URL", url, true);
   coredata_bag_set_object(env, store, "type", type, true);
   coredata_bag_set_object(env, store, "options", options, true);
+  coredata_bag_set_object(env, store, "configurationName",
+                          ns_string_intern(env, "PF_DEFAULT_CONFIGURATION_NAME"), false);
+  if (options) {
+    GuestAddr read_only = objc_send_named(env, options, "objectForKey:",
+                                          {ns_string_intern(env, "NSReadOnlyPersistentStoreOption")});
+    if (read_only && (objc_send_named(env, read_only, "boolValue") & 0xFF)) coredata_bag_set_number(env, store, "readOnly", 1);
+  }
   // Each store added gets an identifier of its own, a new UUID as the platform gives it.
   if (PersistentStoreState* p = store_state(env, self)) {
-    coredata_bag_set_object(env, store, "identifier", ns_string_new_autoreleased(env, ns_uuid_text(ns_uuid_random_bytes(env))), false);
+    GuestAddr uuid = ns_string_new_autoreleased(env, ns_uuid_text(ns_uuid_random_bytes(env)));
+    coredata_bag_set_object(env, store, "identifier", uuid, false);
+    NsPair meta[] = {{ns_string_intern(env, "NSStoreType"), type}, {ns_string_intern(env, "NSStoreUUID"), uuid}};
+    GuestAddr metadata = objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), meta));
+    coredata_bag_set_object(env, store, "metadata", metadata, false);
+    coredata_bag_set_number(env, store, "coordinator", double(self));
     p->stores.push_back(objc_retain(env, store));
+    objc_send_named(env, store, "didAddToPersistentStoreCoordinator:", {self});
+    post(env, "NSPersistentStoreCoordinatorStoresDidChangeNotification", self, stores_info(env, "added", store));
   }
   return objc_autorelease(env, store);
+}
+
+bool owns_store(PersistentStoreState* p, GuestAddr store) {
+  return p && store && std::find(p->stores.begin(), p->stores.end(), store) != p->stores.end();
+}
+void refuse_foreign_store(Environment& env, std::string_view method) {
+  objc_raise_exception(env, "NSInvalidArgumentException",
+                       std::string(method) + ": the persistent store does not belong to this coordinator");
+}
+
+// Removing a store: the coordinator writes to the store added last that remains, and when none
+// remains its objects leave the store list (they stay alive with the coordinator, as contexts
+// may still list them).
+bool Coordinator_removeStore(Environment& env, GuestAddr self, GuestAddr, GuestAddr store, GuestAddr) {
+  if (!owns_store(store_state(env, self), store))
+    refuse_foreign_store(env, "-[NSPersistentStoreCoordinator removePersistentStore:error:]");
+  post(env, "NSPersistentStoreCoordinatorWillRemoveStoreNotification", store, 0);
+  objc_send_named(env, store, "willRemoveFromPersistentStoreCoordinator:", {self});
+  PersistentStoreState* p = store_state(env, self);
+  if (!owns_store(p, store)) return true;
+  std::erase(p->stores, store);
+  GuestAddr url = 0;
+  if (p->stores.empty()) {
+    for (GuestAddr o : p->objects.take()) p->retired.push_back(o);
+    p->store_type.clear();
+  } else {
+    GuestAddr last = p->stores.back();
+    url = coredata_bag_get_object(env, last, "URL");
+    GuestAddr type = coredata_bag_get_object(env, last, "type");
+    p->store_type = type ? ns_string_to_utf8(env, type) : std::string();
+  }
+  if (url) objc_retain(env, url);
+  GuestAddr old_url = std::exchange(p->url, url);
+  coredata_bag_set_number(env, store, "coordinator", 0);
+  post(env, "NSPersistentStoreCoordinatorStoresDidChangeNotification", self, stores_info(env, "removed", store));
+  if (old_url) objc_release(env, old_url);
+  objc_release(env, store);
+  return true;
+}
+GuestAddr Coordinator_URLForStore(Environment& env, GuestAddr self, GuestAddr, GuestAddr store) {
+  return owns_store(store_state(env, self), store) ? coredata_bag_get_object(env, store, "URL") : 0;
+}
+// A store's new URL: where a later save writes when the store is the one the coordinator writes to.
+bool Coordinator_setURLForStore(Environment& env, GuestAddr self, GuestAddr, GuestAddr url, GuestAddr store) {
+  PersistentStoreState* p = store_state(env, self);
+  if (!owns_store(p, store)) refuse_foreign_store(env, "-[NSPersistentStoreCoordinator setURL:forPersistentStore:]");
+  coredata_bag_set_object(env, store, "URL", url, true);
+  p = store_state(env, self);
+  if (p && !p->stores.empty() && p->stores.back() == store) {
+    if (url) objc_retain(env, url);
+    GuestAddr old = std::exchange(p->url, url);
+    if (old) objc_release(env, old);
+  }
+  return true;
+}
+GuestAddr Coordinator_metadataForStore(Environment& env, GuestAddr self, GuestAddr, GuestAddr store) {
+  return owns_store(store_state(env, self), store) ? coredata_bag_get_object(env, store, "metadata") : 0;
+}
+void Coordinator_setMetadataForStore(Environment& env, GuestAddr self, GuestAddr, GuestAddr metadata, GuestAddr store) {
+  if (owns_store(store_state(env, self), store)) coredata_bag_set_object(env, store, "metadata", metadata, true);
+}
+// A request is run by the context it names; a fetch request is the one kind of request there is.
+GuestAddr Coordinator_executeRequest(Environment& env, GuestAddr, GuestAddr, GuestAddr request, GuestAddr context,
+                                     GuestAddr error) {
+  return objc_send_named(env, context, "executeFetchRequest:error:", {request, error});
+}
+
+// The store types the coordinator opens: the three built in and those registered since.
+GuestAddr Coordinator_class_registeredStoreTypes(Environment& env, GuestAddr, GuestAddr) {
+  GuestAddr store_class = objc_class_by_name(env, "NSPersistentStore");
+  std::vector<NsPair> pairs = {{ns_string_intern(env, "InMemory"), store_class},
+                               {ns_string_intern(env, "SQLite"), store_class},
+                               {ns_string_intern(env, "Binary"), store_class}};
+  for (const auto& e : env_state<CoreDataState>(env).store_classes) pairs.push_back(e);
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+void Coordinator_class_registerStoreClass(Environment& env, GuestAddr, GuestAddr, GuestAddr cls, GuestAddr type) {
+  if (!type) return;
+  GuestAddr key = objc_send_named(env, type, "copy");
+  auto& list = env_state<CoreDataState>(env).store_classes;
+  GuestAddr equal = sel(env, "isEqual:");
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (!(objc_send_message(env, it->first, equal, {key}).first & 0xFF)) continue;
+    objc_release(env, it->first);
+    list.erase(it);
+    break;
+  }
+  if (cls)
+    env_state<CoreDataState>(env).store_classes.emplace_back(key, cls);
+  else
+    objc_release(env, key);
 }
 GuestAddr Coordinator_persistentStores(Environment& env, GuestAddr self, GuestAddr) {
   PersistentStoreState* p = store_state(env, self);
@@ -273,6 +410,9 @@ void Coordinator_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     for (GuestAddr o : objects)
       if (o) objc_release(env, o);
     std::vector<GuestAddr> stores = std::exchange(p->stores, {});
+    for (GuestAddr s : stores) coredata_bag_set_number(env, s, "coordinator", 0);
+    std::vector<GuestAddr> retired = std::exchange(p->retired, {});
+    for (GuestAddr o : retired) objc_release(env, o);
     if (model) objc_release(env, model);
     if (url) objc_release(env, url);
     for (GuestAddr s : stores) objc_release(env, s);
@@ -281,6 +421,84 @@ void Coordinator_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 // ---- the context
+
+// The contexts from the receiver up through its parents, the receiver first.
+std::vector<GuestAddr> context_chain(Environment& env, GuestAddr context) {
+  std::vector<GuestAddr> chain;
+  std::unordered_set<GuestAddr> seen;
+  for (GuestAddr c = context; c && seen.insert(c).second;) {
+    chain.push_back(c);
+    auto* s = objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), c);
+    c = s ? s->parent : 0;
+  }
+  return chain;
+}
+
+}  // namespace
+
+GuestAddr coredata_context_coordinator(Environment& env, GuestAddr context) {
+  for (GuestAddr c : context_chain(env, context)) {
+    auto* s = objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), c);
+    if (s && s->coordinator) return s->coordinator;
+  }
+  return 0;
+}
+
+GuestAddr coredata_error(Environment& env, int32_t code, std::span<const NsPair> info) {
+  GuestAddr dict = objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), info));
+  return objc_send_class_message(env, "NSError", "errorWithDomain:code:userInfo:",
+                                 std::array<uint32_t, 3>{ns_string_intern(env, "NSCocoaErrorDomain"), uint32_t(code), dict})
+      .first;
+}
+
+GuestAddr coredata_combined_error(Environment& env, const std::vector<GuestAddr>& errors) {
+  if (errors.size() == 1) return errors[0];
+  GuestAddr list = objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), errors));
+  NsPair pairs[] = {{ns_string_intern(env, "NSDetailedErrors"), list},
+                    {ns_string_intern(env, "NSLocalizedDescription"),
+                     ns_string_new_autoreleased(env, "The operation couldn\u2019t be completed. (Cocoa error 1560.)")}};
+  return coredata_error(env, 1560, pairs);
+}
+
+namespace {
+
+// ---- the lock of contexts and coordinators
+
+void lock_take(Environment& env, GuestAddr self, CoreDataLock& (*lock_of)(Environment&, GuestAddr)) {
+  uint32_t me = sched_current_thread_id(env);
+  auto ready = [&](Environment& e) {
+    CoreDataLock& l = lock_of(e, self);
+    return l.count == 0 || l.owner == me;
+  };
+  if (!sched_block_until(env, "a Core Data lock", ready)) return;
+  CoreDataLock& l = lock_of(env, self);
+  l.owner = me;
+  l.count++;
+}
+bool lock_try(Environment& env, GuestAddr self, CoreDataLock& (*lock_of)(Environment&, GuestAddr)) {
+  uint32_t me = sched_current_thread_id(env);
+  CoreDataLock& l = lock_of(env, self);
+  if (l.count != 0 && l.owner != me) return false;
+  l.owner = me;
+  l.count++;
+  return true;
+}
+void lock_give(Environment& env, GuestAddr self, CoreDataLock& (*lock_of)(Environment&, GuestAddr)) {
+  CoreDataLock& l = lock_of(env, self);
+  if (l.count != 0 && l.owner == sched_current_thread_id(env)) l.count--;
+}
+CoreDataLock& context_lock(Environment& env, GuestAddr self) { return context_state(env, self).lock; }
+// A coordinator without a state (never initialised) gets one, with no model, for its lock.
+CoreDataLock& coordinator_lock(Environment& env, GuestAddr self) {
+  if (PersistentStoreState* p = store_state(env, self)) return p->lock;
+  return objc_host_object_insert_nspersistentstorecoordinator(objc_runtime(env), self, {}).lock;
+}
+void Context_lock(Environment& env, GuestAddr self, GuestAddr) { lock_take(env, self, &context_lock); }
+bool Context_tryLock(Environment& env, GuestAddr self, GuestAddr) { return lock_try(env, self, &context_lock); }
+void Context_unlock(Environment& env, GuestAddr self, GuestAddr) { lock_give(env, self, &context_lock); }
+void Coordinator_lock(Environment& env, GuestAddr self, GuestAddr) { lock_take(env, self, &coordinator_lock); }
+bool Coordinator_tryLock(Environment& env, GuestAddr self, GuestAddr) { return lock_try(env, self, &coordinator_lock); }
+void Coordinator_unlock(Environment& env, GuestAddr self, GuestAddr) { lock_give(env, self, &coordinator_lock); }
 
 GuestAddr Context_init(Environment& env, GuestAddr self, GuestAddr) {
   objc_host_object_insert_nsmanagedobjectcontext(objc_runtime(env), self, {});
@@ -295,17 +513,37 @@ GuestAddr Context_initWithConcurrencyType(Environment& env, GuestAddr self, Gues
   objc_host_object_insert_nsmanagedobjectcontext(objc_runtime(env), self, std::move(fresh));
   return self;
 }
+// A child context answers the coordinator of its nearest ancestor that has one.
 GuestAddr Context_coordinator(Environment& env, GuestAddr self, GuestAddr) {
-  return context_state(env, self).coordinator;
+  context_state(env, self);
+  return coredata_context_coordinator(env, self);
 }
 void Context_setCoordinator(Environment& env, GuestAddr self, GuestAddr, GuestAddr coordinator) {
   if (coordinator) objc_retain(env, coordinator);
   GuestAddr old = std::exchange(context_state(env, self).coordinator, coordinator);
   if (old) objc_release(env, old);
+  std::vector<GuestAddr> adopted;
   if (PersistentStoreState* p = store_state(env, coordinator)) {
     for (GuestAddr o : p->objects.items())
-      if (ManagedObjectState* s = coredata_object_state(env, o); s && !s->context) s->context = self;
+      if (ManagedObjectState* s = coredata_object_state(env, o); s && !s->context) {
+        s->context = self;
+        adopted.push_back(o);
+      }
   }
+  // The objects a context takes over from its store are fetched into it: each hears of it, and
+  // what it sets meanwhile is no change.
+  CoreDataState& st = env_state<CoreDataState>(env);
+  st.untracked++;
+  GuestAddr awake = sel(env, "awakeFromFetch");
+  for (GuestAddr o : adopted) objc_send_message(env, o, awake);
+  env_state<CoreDataState>(env).untracked--;
+}
+GuestAddr Context_parent(Environment& env, GuestAddr self, GuestAddr) { return context_state(env, self).parent; }
+void Context_setParent(Environment& env, GuestAddr self, GuestAddr, GuestAddr parent) {
+  if (parent == self) objc_raise_exception(env, "NSInvalidArgumentException", "a context cannot be its own parent");
+  if (parent) objc_retain(env, parent);
+  GuestAddr old = std::exchange(context_state(env, self).parent, parent);
+  if (old) objc_release(env, old);
 }
 void Context_performBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
   ManagedObjectContextState& c = context_state(env, self);
@@ -331,10 +569,12 @@ void Context_insertObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr
   if (c.inserted.contains(obj)) return;
   objc_retain(env, obj);
   c.inserted.push(obj);
+  coredata_note_pending(c, obj, CoreDataList::Inserted);
 }
-void Context_deleteObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
-  ManagedObjectContextState& c = context_state(env, self);
-  if (!obj) return;
+// Takes the object out of the context's lists as a deletion does; the object is told first.
+void delete_from(Environment& env, GuestAddr context, GuestAddr obj) {
+  ManagedObjectContextState& c = context_state(env, context);
+  coredata_note_pending(c, obj, CoreDataList::Deleted);
   if (c.inserted.contains(obj)) {
     c.inserted.remove_all(obj);
     objc_release(env, obj);
@@ -343,14 +583,25 @@ void Context_deleteObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr
   c.updated.remove_all(obj);
   if (!c.deleted.contains(obj)) c.deleted.push(obj);
 }
+void Context_deleteObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  context_state(env, self);
+  if (!obj) return;
+  if (coredata_object_state(env, obj)) objc_send_named(env, obj, "prepareForDeletion");
+  delete_from(env, self, obj);
+}
 bool Context_hasChanges(Environment& env, GuestAddr self, GuestAddr) {
   ManagedObjectContextState& c = context_state(env, self);
   return !c.inserted.empty() || !c.updated.empty() || !c.deleted.empty();
 }
 
-GuestAddr set_of(Environment& env, const std::vector<GuestAddr>& ids) {
-  GuestAddr array = objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
-  return objc_send_class_message(env, "NSSet", "setWithArray:", std::array<uint32_t, 1>{array}).first;
+// Posts the objects-did-change notification for the changes since it was last posted, if any:
+// the keys of the kinds of change there were, each with its set of objects.
+void Context_processPendingChanges(Environment& env, GuestAddr self, GuestAddr) {
+  ManagedObjectContextState& c = context_state(env, self);
+  if (c.pending_inserted.empty() && c.pending_updated.empty() && c.pending_deleted.empty()) return;
+  std::pair<std::string_view, std::vector<GuestAddr>> lists[] = {
+      {"inserted", c.pending_inserted.take()}, {"updated", c.pending_updated.take()}, {"deleted", c.pending_deleted.take()}};
+  post(env, "NSManagedObjectContextObjectsDidChangeNotification", self, change_info(env, lists, true));
 }
 
 // Puts a failed save's changes back in front of any that came meanwhile.
@@ -360,63 +611,156 @@ void restore_changes(CoreDataIdList& list, const std::vector<GuestAddr>& taken) 
   for (GuestAddr o : later) list.push(o);
 }
 
-bool Context_save(Environment& env, GuestAddr self, GuestAddr, GuestAddr error) {
+// Asks each changed managed object to validate itself, by a real message so that the app's own
+// validation runs; the errors of those that refuse, as one.
+std::optional<GuestAddr> validate_changes(Environment& env, GuestAddr self) {
+  ManagedObjectContextState& c = context_state(env, self);
+  std::pair<std::string_view, std::vector<GuestAddr>> asks[] = {
+      {"validateForInsert:", c.inserted.items()}, {"validateForUpdate:", c.updated.items()},
+      {"validateForDelete:", c.deleted.items()}};
+  GuestAddr cell = libc_malloc(env, 4);
+  std::vector<GuestAddr> errors;
+  for (const auto& [selector, objects] : asks) {
+    GuestAddr ask = sel(env, selector);
+    for (GuestAddr o : objects) {
+      if (!coredata_object_state(env, o)) continue;
+      env_memory(env).write_u32(cell, 0);
+      if (objc_send_message(env, o, ask, {cell}).first & 0xFF) continue;
+      GuestAddr error = env_memory(env).read_u32(cell);
+      if (!error) {
+        NsPair pairs[] = {{ns_string_intern(env, "NSValidationErrorObject"), o}};
+        error = coredata_error(env, 1550, pairs);
+      }
+      // An object's own several errors are listed one by one.
+      GuestAddr detailed = 0;
+      if (objc_send_named(env, error, "code") == 1560) {
+        GuestAddr info = objc_send_named(env, error, "userInfo");
+        detailed = info ? objc_send_named(env, info, "objectForKey:", {ns_string_intern(env, "NSDetailedErrors")}) : 0;
+      }
+      if (detailed) {
+        for (GuestAddr e : ns_array_to_vec(env, detailed)) errors.push_back(e);
+      } else {
+        errors.push_back(error);
+      }
+    }
+  }
+  libc_free_checked(env, cell, "-[NSManagedObjectContext save:]");
+  if (errors.empty()) return std::nullopt;
+  return coredata_combined_error(env, errors);
+}
+
+// Tells each object of the lists the selector (willSave, didSave).
+void tell_objects(Environment& env, std::string_view selector, std::initializer_list<const std::vector<GuestAddr>*> lists) {
+  GuestAddr s = sel(env, selector);
+  for (const std::vector<GuestAddr>* list : lists)
+    for (GuestAddr o : *list)
+      if (coredata_object_state(env, o)) objc_send_message(env, o, s);
+}
+
+// A child context's save hands its changes to its parent, as changes the parent then saves.
+void save_into_parent(Environment& env, GuestAddr parent, std::vector<GuestAddr>& inserted,
+                      const std::vector<GuestAddr>& updated, const std::vector<GuestAddr>& deleted) {
+  ManagedObjectContextState& p = context_state(env, parent);
+  for (GuestAddr o : inserted) {
+    if (p.inserted.contains(o)) {
+      objc_release(env, o);
+      continue;
+    }
+    p.inserted.push(o);  // the child's reference passes to the parent
+    coredata_note_pending(p, o, CoreDataList::Inserted);
+  }
+  for (GuestAddr o : updated) {
+    ManagedObjectContextState& q = context_state(env, parent);
+    coredata_note_pending(q, o, CoreDataList::Updated);
+    if (!q.inserted.contains(o) && !q.updated.contains(o)) q.updated.push(o);
+  }
+  for (GuestAddr o : deleted) delete_from(env, parent, o);
+}
+
+bool Context_save(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr error) {
+  ManagedObjectContextState& c0 = context_state(env, self);
+  if (c0.inserted.empty() && c0.updated.empty() && c0.deleted.empty()) {
+    c0.pending_inserted.take();
+    c0.pending_updated.take();
+    c0.pending_deleted.take();
+    return true;
+  }
+  GuestAddr parent = c0.parent;
+  if (!c0.coordinator && !parent)
+    env_guest_crash(env, "-[NSManagedObjectContext save:] without a persistent store coordinator");
+  Context_processPendingChanges(env, self, cmd);
+  post(env, "NSManagedObjectContextWillSaveNotification", self, 0);
+  if (std::optional<GuestAddr> invalid = validate_changes(env, self)) {
+    if (error) env_memory(env).write_u32(error, *invalid);
+    return false;
+  }
+  {
+    ManagedObjectContextState& c = context_state(env, self);
+    std::vector<GuestAddr> ins = c.inserted.items(), upd = c.updated.items(), del = c.deleted.items();
+    tell_objects(env, "willSave", {&ins, &upd, &del});
+  }
   ManagedObjectContextState& c = context_state(env, self);
   std::vector<GuestAddr> inserted = c.inserted.take();
   std::vector<GuestAddr> updated = c.updated.take();
   std::vector<GuestAddr> deleted = c.deleted.take();
+  c.pending_inserted.take();
+  c.pending_updated.take();
+  c.pending_deleted.take();
   GuestAddr coordinator = c.coordinator;
-  if (inserted.empty() && updated.empty() && deleted.empty()) return true;
-  if (!coordinator) env_guest_crash(env, "-[NSManagedObjectContext save:] without a persistent store coordinator");
-  auto keep_changes = [&] {
-    ManagedObjectContextState& now = context_state(env, self);
-    restore_changes(now.inserted, inserted);
-    restore_changes(now.updated, updated);
-    restore_changes(now.deleted, deleted);
-  };
-  // Changes with nowhere to go stay in the context: no store was added, or every add was refused.
-  PersistentStoreState* has = store_state(env, coordinator);
-  if (!has || has->stores.empty()) {
-    keep_changes();
-    if (error) env_cpu(env).memory().write_u32(error, no_stores_error(env));
-    return false;
-  }
   std::vector<GuestAddr> removed;
-  if (PersistentStoreState* p = store_state(env, coordinator)) {
-    std::unordered_set<GuestAddr> gone(deleted.begin(), deleted.end());
-    // The file is written from the list as the save leaves it, and the list changes only once
-    // the file holds it: a save that fails changes neither the store nor the file, and the
-    // context keeps its changes.
-    if (p->store_type != "InMemory" && p->url) {
-      std::vector<GuestAddr> next;
-      for (GuestAddr o : p->objects.items())
-        if (!gone.count(o)) next.push_back(o);
-      next.insert(next.end(), inserted.begin(), inserted.end());
-      if (std::optional<StoreFailure> failed = write_store(env, p->url, next)) {
-        keep_changes();
-        write_error(env, error, *failed);
-        return false;
+  if (coordinator) {
+    auto keep_changes = [&] {
+      ManagedObjectContextState& now = context_state(env, self);
+      restore_changes(now.inserted, inserted);
+      restore_changes(now.updated, updated);
+      restore_changes(now.deleted, deleted);
+    };
+    // Changes with nowhere to go stay in the context: no store was added, or every add was refused.
+    PersistentStoreState* has = store_state(env, coordinator);
+    if (!has || has->stores.empty()) {
+      keep_changes();
+      if (error) env_cpu(env).memory().write_u32(error, no_stores_error(env));
+      return false;
+    }
+    if (PersistentStoreState* p = store_state(env, coordinator)) {
+      std::unordered_set<GuestAddr> gone(deleted.begin(), deleted.end());
+      // The file is written from the list as the save leaves it, and the list changes only once
+      // the file holds it: a save that fails changes neither the store nor the file, and the
+      // context keeps its changes.
+      if (p->store_type != "InMemory" && p->url) {
+        std::vector<GuestAddr> next;
+        for (GuestAddr o : p->objects.items())
+          if (!gone.count(o)) next.push_back(o);
+        next.insert(next.end(), inserted.begin(), inserted.end());
+        if (std::optional<StoreFailure> failed = write_store(env, p->url, next)) {
+          keep_changes();
+          write_error(env, error, *failed);
+          return false;
+        }
+        p = store_state(env, coordinator);
       }
-      p = store_state(env, coordinator);
+      if (p) {
+        p->objects.remove_if([&](GuestAddr o) {
+          if (!gone.count(o)) return false;
+          removed.push_back(o);
+          return true;
+        });
+        for (GuestAddr o : inserted) p->objects.push(o);
+      }
     }
-    if (p) {
-      p->objects.remove_if([&](GuestAddr o) {
-        if (!gone.count(o)) return false;
-        removed.push_back(o);
-        return true;
-      });
-      for (GuestAddr o : inserted) p->objects.push(o);
-    }
+    // What was saved is what a later rollback goes back to.
+    for (GuestAddr o : updated) coredata_forget_snapshot(env, o, false);
+  } else {
+    std::vector<GuestAddr> handed = inserted;
+    for (GuestAddr o : handed) objc_retain(env, o);
+    save_into_parent(env, parent, handed, updated, deleted);
+    for (GuestAddr o : inserted) objc_release(env, o);
   }
-  GuestAddr sets[3] = {set_of(env, inserted), set_of(env, updated), set_of(env, deleted)};
-  NsPair pairs[] = {{ns_string_intern(env, "inserted"), sets[0]},
-                    {ns_string_intern(env, "updated"), sets[1]},
-                    {ns_string_intern(env, "deleted"), sets[2]}};
-  GuestAddr info = ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs);
-  GuestAddr note = ns_notification_new_autoreleased(
-      env, ns_string_intern(env, "NSManagedObjectContextDidSaveNotification"), self, info);
-  objc_release(env, info);
-  ns_notification_center_post(env, note);
+  tell_objects(env, "didSave", {&inserted, &updated, &deleted});
+  std::pair<std::string_view, std::vector<GuestAddr>> lists[] = {
+      {"inserted", inserted}, {"updated", updated}, {"deleted", deleted}};
+  GuestAddr info = change_info(env, lists, false);
+  post(env, "NSManagedObjectContextDidSaveNotification", self, info);
   for (GuestAddr o : removed) objc_release(env, o);
   return true;
 }
@@ -445,24 +789,189 @@ GuestAddr Context_registeredObjects(Environment& env, GuestAddr self, GuestAddr)
   return ns_set_autoreleased_of(env, known);
 }
 
+// Discards the context's unsaved changes: inserted objects leave it, deleted ones come back and
+// changed ones take their last saved values again, each told of it. The undo manager forgets
+// what it held.
+constexpr uint32_t kSnapshotEventRollback = 1 << 4;
+constexpr uint32_t kSnapshotEventRefresh = 1 << 5;
+void discard_changes(Environment& env, GuestAddr self) {
+  ManagedObjectContextState& c = context_state(env, self);
+  std::vector<GuestAddr> inserted = c.inserted.take();
+  std::vector<GuestAddr> changed = c.updated.take();
+  for (GuestAddr o : c.deleted.take()) changed.push_back(o);
+  c.pending_inserted.take();
+  c.pending_updated.take();
+  c.pending_deleted.take();
+  GuestAddr undo = c.undo_manager;
+  GuestAddr events = sel(env, "awakeFromSnapshotEvents:");
+  for (GuestAddr o : changed) {
+    coredata_forget_snapshot(env, o, true);
+    if (coredata_object_state(env, o)) objc_send_message(env, o, events, {kSnapshotEventRollback});
+  }
+  for (GuestAddr o : inserted) {
+    if (ManagedObjectState* s = coredata_object_state(env, o); s && s->context == self) s->context = 0;
+    objc_release(env, o);
+  }
+  if (undo) objc_send_named(env, undo, "removeAllActions");
+}
+void Context_rollback(Environment& env, GuestAddr self, GuestAddr) { discard_changes(env, self); }
+void Context_reset(Environment& env, GuestAddr self, GuestAddr) { discard_changes(env, self); }
+// Without merging, the object's unsaved changes give way to its saved values; with merging it
+// keeps them, as its store holds nothing newer.
+void Context_refreshObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, bool merge) {
+  ManagedObjectContextState& c = context_state(env, self);
+  if (merge || !obj || !coredata_object_state(env, obj) || c.inserted.contains(obj)) return;
+  c.updated.remove_all(obj);
+  c.pending_updated.remove_all(obj);
+  coredata_forget_snapshot(env, obj, true);
+  objc_send_named(env, obj, "awakeFromSnapshotEvents:", {kSnapshotEventRefresh});
+}
+// Another context of the same store saved: its objects are this context's too, so what is left
+// is to drop the deleted ones from this context's changes and tell this context's observers.
+void Context_mergeChanges(Environment& env, GuestAddr self, GuestAddr, GuestAddr note) {
+  context_state(env, self);
+  GuestAddr info = note ? objc_send_named(env, note, "userInfo") : 0;
+  std::pair<std::string_view, std::vector<GuestAddr>> lists[] = {{"inserted", {}}, {"updated", {}}, {"deleted", {}}};
+  for (auto& [key, ids] : lists) {
+    GuestAddr set = info ? objc_send_named(env, info, "objectForKey:", {ns_string_intern(env, key)}) : 0;
+    if (set) ids = ns_array_to_vec(env, objc_send_named(env, set, "allObjects"));
+  }
+  ManagedObjectContextState& c = context_state(env, self);
+  for (GuestAddr o : lists[2].second) {
+    c.updated.remove_all(o);
+    c.deleted.remove_all(o);
+  }
+  post(env, "NSManagedObjectContextObjectsDidChangeNotification", self, change_info(env, lists, true));
+}
+void Context_undo(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr u = context_state(env, self).undo_manager) objc_send_named(env, u, "undo");
+}
+void Context_redo(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr u = context_state(env, self).undo_manager) objc_send_named(env, u, "redo");
+}
+GuestAddr Context_undoManager(Environment& env, GuestAddr self, GuestAddr) { return context_state(env, self).undo_manager; }
+void Context_setUndoManager(Environment& env, GuestAddr self, GuestAddr, GuestAddr manager) {
+  if (manager) objc_retain(env, manager);
+  GuestAddr old = std::exchange(context_state(env, self).undo_manager, manager);
+  if (old) objc_release(env, old);
+}
+// A context starts with the error merge policy.
+GuestAddr Context_mergePolicy(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr policy = context_state(env, self).merge_policy;
+  return policy ? policy : ns_string_intern(env, "NSErrorMergePolicy");
+}
+void Context_setMergePolicy(Environment& env, GuestAddr self, GuestAddr, GuestAddr policy) {
+  if (policy) objc_retain(env, policy);
+  GuestAddr old = std::exchange(context_state(env, self).merge_policy, policy);
+  if (old) objc_release(env, old);
+}
+GuestAddr Context_userInfo(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr info = context_state(env, self).user_info) return info;
+  GuestAddr made = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "NSMutableDictionary"), "alloc"), "init");
+  context_state(env, self).user_info = made;
+  return made;
+}
+uint32_t Context_concurrencyType(Environment& env, GuestAddr self, GuestAddr) {
+  return context_state(env, self).concurrency_type;
+}
+double Context_stalenessInterval(Environment& env, GuestAddr self, GuestAddr) {
+  return context_state(env, self).staleness_interval;
+}
+void Context_setStalenessInterval(Environment& env, GuestAddr self, GuestAddr, double interval) {
+  context_state(env, self).staleness_interval = interval;
+}
+bool Context_propagatesDeletes(Environment& env, GuestAddr self, GuestAddr) {
+  return context_state(env, self).propagates_deletes;
+}
+void Context_setPropagatesDeletes(Environment& env, GuestAddr self, GuestAddr, bool flag) {
+  context_state(env, self).propagates_deletes = flag;
+}
+bool Context_retainsRegistered(Environment& env, GuestAddr self, GuestAddr) {
+  return context_state(env, self).retains_registered;
+}
+void Context_setRetainsRegistered(Environment& env, GuestAddr self, GuestAddr, bool flag) {
+  context_state(env, self).retains_registered = flag;
+}
+
 uint64_t number_as_u64(std::optional<double> v) {
   if (!v || std::isnan(*v) || *v <= 0) return 0;
   return *v >= 18446744073709551615.0 ? UINT64_MAX : uint64_t(*v);
 }
 
+constexpr uint32_t kObjectIdResultType = 1;
+constexpr uint32_t kDictionaryResultType = 2;
+constexpr uint32_t kCountResultType = 4;
+
+// The objects as dictionaries of the properties to fetch (names or property descriptions; every
+// attribute when none are named), nil values left out; distinct ones once when asked, the having
+// predicate choosing among them.
+std::vector<GuestAddr> as_dictionaries(Environment& env, GuestAddr request, const std::vector<GuestAddr>& objects) {
+  std::vector<GuestAddr> keys;
+  if (GuestAddr wanted = coredata_bag_get_object(env, request, "propertiesToFetch")) {
+    for (GuestAddr p : ns_array_to_vec(env, wanted)) {
+      GuestAddr name = objc_is_kind_of_class_named(env, p, "NSString") ? p : coredata_bag_get_object(env, p, "name");
+      if (name) keys.push_back(name);
+    }
+  }
+  bool distinct = coredata_bag_get_number(env, request, "returnsDistinctResults", 0) != 0 ||
+                  coredata_bag_get_object(env, request, "propertiesToGroupBy");
+  GuestAddr having = coredata_bag_get_object(env, request, "havingPredicate");
+  GuestAddr equal = sel(env, "isEqual:");
+  GuestAddr evaluate = sel(env, "evaluateWithObject:");
+  GuestAddr dict_class = objc_class_by_name(env, "NSDictionary");
+  std::vector<GuestAddr> out;
+  for (GuestAddr o : objects) {
+    ManagedObjectState* s = coredata_object_state(env, o);
+    std::vector<GuestAddr> these = keys;
+    if (these.empty())
+      for (const auto& a : coredata_entity_attributes(env, s->entity))
+        if (!a.first.empty()) these.push_back(ns_string_new_autoreleased(env, a.first));
+    std::vector<NsPair> pairs;
+    for (GuestAddr k : these) {
+      s = coredata_object_state(env, o);
+      auto it = s->values.find(ns_string_to_utf8(env, k));
+      if (it != s->values.end() && it->second) pairs.emplace_back(k, it->second);
+    }
+    GuestAddr d = objc_autorelease(env, ns_dictionary_new_with_pairs(env, dict_class, pairs));
+    if (having && !(objc_send_message(env, having, evaluate, {d}).first & 0xFF)) continue;
+    if (distinct && std::any_of(out.begin(), out.end(), [&](GuestAddr e) {
+          return objc_send_message(env, e, equal, {d}).first & 0xFF;
+        }))
+      continue;
+    out.push_back(d);
+  }
+  return out;
+}
+
 GuestAddr Context_executeFetch(Environment& env, GuestAddr self, GuestAddr, GuestAddr request, GuestAddr) {
-  ManagedObjectContextState& c = context_state(env, self);
+  context_state(env, self);
   GuestAddr wanted_name = coredata_bag_get_object(env, request, "entityName");
   std::string wanted = wanted_name ? ns_string_to_utf8(env, wanted_name) : std::string();
+  uint32_t result_type = coredata_bag_get_number(env, request, "resultType", 0);
+  if (result_type == kObjectIdResultType)
+    env_guest_crash(env, "Core Data fetch results as object identifiers are not implemented");
+  bool pending = coredata_bag_get_number(env, request, "includesPendingChanges", 1) != 0;
+  // The store's objects, then those inserted in each context from the top ancestor down; what any
+  // of them deleted is left out. A fetch that leaves pending changes out reads the store only.
+  std::vector<GuestAddr> chain = context_chain(env, self);
   std::vector<GuestAddr> candidates;
-  if (PersistentStoreState* p = store_state(env, c.coordinator)) candidates = p->objects.items();
-  ManagedObjectContextState& c2 = context_state(env, self);
-  candidates.insert(candidates.end(), c2.inserted.items().begin(), c2.inserted.items().end());
+  if (PersistentStoreState* p = store_state(env, coredata_context_coordinator(env, self))) candidates = p->objects.items();
+  if (pending)
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const std::vector<GuestAddr>& more = context_state(env, *it).inserted.items();
+      candidates.insert(candidates.end(), more.begin(), more.end());
+    }
+  auto deleted_in_chain = [&](GuestAddr o) {
+    if (!pending) return false;
+    for (GuestAddr c : chain)
+      if (context_state(env, c).deleted.contains(o)) return true;
+    return false;
+  };
   std::unordered_set<GuestAddr> taken;
   std::vector<GuestAddr> kept;
   for (GuestAddr o : candidates) {
     ManagedObjectState* s = coredata_object_state(env, o);
-    if (!s || context_state(env, self).deleted.contains(o) || taken.count(o)) continue;
+    if (!s || deleted_in_chain(o) || taken.count(o)) continue;
     if (coredata_name_text(env, s->entity) != wanted) continue;
     taken.insert(o);
     kept.push_back(o);
@@ -474,19 +983,30 @@ GuestAddr Context_executeFetch(Environment& env, GuestAddr self, GuestAddr, Gues
       if (objc_send_message(env, predicate, evaluate, {o}).first & 0xFF) passed.push_back(o);
     kept = std::move(passed);
   }
-  GuestAddr result = objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), kept));
+  GuestAddr array_class = objc_class_by_name(env, "NSArray");
+  GuestAddr result = objc_autorelease(env, ns_array_new_with_objects(env, array_class, kept));
   if (GuestAddr sorts = coredata_bag_get_object(env, request, "sortDescriptors"))
     result = objc_send_message(env, result, sel(env, "sortedArrayUsingDescriptors:"), {sorts}).first;
+  // Rows as dictionaries are made (and made distinct) before the offset and the limit count them.
+  if (result_type == kDictionaryResultType)
+    result = objc_autorelease(
+        env, ns_array_new_with_objects(env, array_class, as_dictionaries(env, request, ns_array_to_vec(env, result))));
   uint64_t offset = number_as_u64(coredata_bag_number(env, request, "fetchOffset"));
   uint64_t limit = number_as_u64(coredata_bag_number(env, request, "fetchLimit"));
-  if (offset == 0 && limit == 0) return result;
-  std::vector<GuestAddr> all = ns_array_to_vec(env, result);
-  uint64_t count = all.size();
-  uint64_t start = std::min(offset, count);
-  uint64_t end = limit == 0 || limit >= count - start ? count : start + limit;
-  std::vector<GuestAddr> slice;
-  if (end > start) slice.assign(all.begin() + long(start), all.begin() + long(end));
-  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), slice));
+  if (offset != 0 || limit != 0) {
+    std::vector<GuestAddr> all = ns_array_to_vec(env, result);
+    uint64_t count = all.size();
+    uint64_t start = std::min(offset, count);
+    uint64_t end = limit == 0 || limit >= count - start ? count : start + limit;
+    std::vector<GuestAddr> slice;
+    if (end > start) slice.assign(all.begin() + long(start), all.begin() + long(end));
+    result = objc_autorelease(env, ns_array_new_with_objects(env, array_class, slice));
+  }
+  if (result_type == kCountResultType) {
+    GuestAddr count = ns_number_new_autoreleased(env, NumberValue::of_uint(objc_send_named(env, result, "count")));
+    return objc_autorelease(env, ns_array_new_with_objects(env, array_class, std::array<GuestAddr, 1>{count}));
+  }
+  return result;
 }
 uint32_t Context_countForFetch(Environment& env, GuestAddr self, GuestAddr, GuestAddr request, GuestAddr error) {
   GuestAddr result = objc_send_message(env, self, sel(env, "executeFetchRequest:error:"), {request, error}).first;
@@ -495,28 +1015,46 @@ uint32_t Context_countForFetch(Environment& env, GuestAddr self, GuestAddr, Gues
 void Context_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (auto* c = objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), self)) {
     std::vector<GuestAddr> inserted = c->inserted.take();
-    GuestAddr coordinator = std::exchange(c->coordinator, 0);
+    GuestAddr owned[] = {std::exchange(c->coordinator, 0), std::exchange(c->parent, 0), std::exchange(c->undo_manager, 0),
+                         std::exchange(c->merge_policy, 0), std::exchange(c->user_info, 0)};
     GuestAddr queue = std::exchange(c->queue, 0);
     for (GuestAddr o : inserted) objc_release(env, o);
-    if (coordinator) objc_release(env, coordinator);
+    for (GuestAddr o : owned)
+      if (o) objc_release(env, o);
     if (queue) libdispatch_release_object(env, queue);
   }
   objc_free_object(env, self);
 }
 
+constexpr HostMethod kCoordinatorClass[] = {
+    {"registeredStoreTypes", host_fn<&Coordinator_class_registeredStoreTypes>},
+    {"registerStoreClass:forStoreType:", host_fn<&Coordinator_class_registerStoreClass>},
+};
 constexpr HostMethod kCoordinatorInstance[] = {
     {"initWithManagedObjectModel:", host_fn<&Coordinator_initWithModel>},
     {"managedObjectModel", host_fn<&Coordinator_managedObjectModel>},
     {"addPersistentStoreWithType:configuration:URL:options:error:", host_fn<&Coordinator_addStore>},
+    {"removePersistentStore:error:", host_fn<&Coordinator_removeStore>},
     {"persistentStores", host_fn<&Coordinator_persistentStores>},
     {"persistentStoreForURL:", host_fn<&Coordinator_persistentStoreForURL>},
+    {"URLForPersistentStore:", host_fn<&Coordinator_URLForStore>},
+    {"setURL:forPersistentStore:", host_fn<&Coordinator_setURLForStore>},
+    {"metadataForPersistentStore:", host_fn<&Coordinator_metadataForStore>},
+    {"setMetadata:forPersistentStore:", host_fn<&Coordinator_setMetadataForStore>},
+    {"executeRequest:withContext:error:", host_fn<&Coordinator_executeRequest>},
+    {"lock", host_fn<&Coordinator_lock>},
+    {"tryLock", host_fn<&Coordinator_tryLock>},
+    {"unlock", host_fn<&Coordinator_unlock>},
     {"dealloc", host_fn<&Coordinator_dealloc>},
 };
 constexpr HostMethod kContextInstance[] = {
     {"init", host_fn<&Context_init>},
     {"initWithConcurrencyType:", host_fn<&Context_initWithConcurrencyType>},
+    {"concurrencyType", host_fn<&Context_concurrencyType>},
     {"persistentStoreCoordinator", host_fn<&Context_coordinator>},
     {"setPersistentStoreCoordinator:", host_fn<&Context_setCoordinator>},
+    {"parentContext", host_fn<&Context_parent>},
+    {"setParentContext:", host_fn<&Context_setParent>},
     {"performBlock:", host_fn<&Context_performBlock>},
     {"performBlockAndWait:", host_fn<&Context_performBlockAndWait>},
     {"insertObject:", host_fn<&Context_insertObject>},
@@ -526,7 +1064,30 @@ constexpr HostMethod kContextInstance[] = {
     {"updatedObjects", host_fn<&Context_updatedObjects>},
     {"deletedObjects", host_fn<&Context_deletedObjects>},
     {"registeredObjects", host_fn<&Context_registeredObjects>},
+    {"processPendingChanges", host_fn<&Context_processPendingChanges>},
     {"save:", host_fn<&Context_save>},
+    {"rollback", host_fn<&Context_rollback>},
+    {"reset", host_fn<&Context_reset>},
+    {"refreshObject:mergeChanges:", host_fn<&Context_refreshObject>},
+    {"mergeChangesFromContextDidSaveNotification:", host_fn<&Context_mergeChanges>},
+    {"undo", host_fn<&Context_undo>},
+    {"redo", host_fn<&Context_redo>},
+    {"undoManager", host_fn<&Context_undoManager>},
+    {"setUndoManager:", host_fn<&Context_setUndoManager>},
+    {"mergePolicy", host_fn<&Context_mergePolicy>},
+    {"setMergePolicy:", host_fn<&Context_setMergePolicy>},
+    {"userInfo", host_fn<&Context_userInfo>},
+    {"stalenessInterval", host_fn<&Context_stalenessInterval>},
+    {"setStalenessInterval:", host_fn<&Context_setStalenessInterval>},
+    {"propagatesDeletesAtEndOfEvent", host_fn<&Context_propagatesDeletes>},
+    {"setPropagatesDeletesAtEndOfEvent:", host_fn<&Context_setPropagatesDeletes>},
+    {"retainsRegisteredObjects", host_fn<&Context_retainsRegistered>},
+    {"setRetainsRegisteredObjects:", host_fn<&Context_setRetainsRegistered>},
+    {"detectConflictsForObject:", &host_stub_return_void},
+    {"assignObject:toPersistentStore:", &host_stub_return_void},
+    {"lock", host_fn<&Context_lock>},
+    {"tryLock", host_fn<&Context_tryLock>},
+    {"unlock", host_fn<&Context_unlock>},
     {"executeFetchRequest:error:", host_fn<&Context_executeFetch>},
     {"countForFetchRequest:error:", host_fn<&Context_countForFetch>},
     {"dealloc", host_fn<&Context_dealloc>},
@@ -539,7 +1100,7 @@ std::span<const HostClassDescriptor> coredata_classes() {
     std::span<const HostClassDescriptor> model = coredata_model_classes();
     std::vector<HostClassDescriptor> all(model.begin(), model.end());
     all.push_back({"NSManagedObjectContext", {}, kContextInstance, "NSObject"});
-    all.push_back({"NSPersistentStoreCoordinator", {}, kCoordinatorInstance, "NSObject"});
+    all.push_back({"NSPersistentStoreCoordinator", kCoordinatorClass, kCoordinatorInstance, "NSObject"});
     return all;
   }();
   return classes;

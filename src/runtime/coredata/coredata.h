@@ -64,16 +64,36 @@ struct ManagedObjectState {
   std::unordered_map<std::string, GuestAddr> values;  // each non-nil value owned
   GuestAddr entity = 0;                                // owned
   GuestAddr context = 0;                               // not owned
+  // The values as last saved or loaded, taken at the first change after that (each non-nil value
+  // owned): what a rollback or a refresh restores and what committedValuesForKeys: answers.
+  std::optional<std::unordered_map<std::string, GuestAddr>> committed;
 };
 VH_HOST_STATE_ACCESSORS(ManagedObjectState, nsmanagedobject)
+
+// A recursive lock held by one guest thread at a time (contexts and coordinators are NSLocking).
+struct CoreDataLock {
+  uint32_t owner = 0;
+  uint32_t count = 0;  // 0: free
+};
 
 struct ManagedObjectContextState {
   CoreDataIdList inserted;  // owns one reference per entry
   CoreDataIdList updated;   // borrowed
   CoreDataIdList deleted;   // borrowed
+  // The changes since the objects-did-change notification was last posted (borrowed; an object
+  // leaves them when it leaves the lists above).
+  CoreDataIdList pending_inserted, pending_updated, pending_deleted;
   uint32_t concurrency_type = 0;
   GuestAddr queue = 0;        // the private serial queue of type 1
   GuestAddr coordinator = 0;  // retained
+  GuestAddr parent = 0;       // the parent context, retained; its saves go there instead of a store
+  GuestAddr undo_manager = 0;  // retained
+  GuestAddr merge_policy = 0;  // retained; 0 answers the error merge policy
+  GuestAddr user_info = 0;     // the mutable dictionary, made on first use, retained
+  double staleness_interval = -1;
+  bool propagates_deletes = true;
+  bool retains_registered = false;
+  CoreDataLock lock;
 };
 VH_HOST_STATE_ACCESSORS(ManagedObjectContextState, nsmanagedobjectcontext)
 
@@ -83,6 +103,8 @@ struct PersistentStoreState {
   GuestAddr model = 0;            // retained
   GuestAddr url = 0;              // retained
   std::vector<GuestAddr> stores;  // the NSPersistentStore objects added, in order, each retained
+  std::vector<GuestAddr> retired;  // objects of removed stores, each owning one reference
+  CoreDataLock lock;
 };
 VH_HOST_STATE_ACCESSORS(PersistentStoreState, nspersistentstorecoordinator)
 
@@ -94,6 +116,13 @@ struct CoreDataState {
   std::unordered_map<uint64_t, std::string> setter_attribute;
   // Entities whose missing class was reported (each is reported once).
   std::unordered_set<GuestAddr> warned_missing_class;
+  // The entity of each property description and the model of each entity, not owned: the first
+  // entity or model whose list took it, dropped when either goes.
+  std::unordered_map<GuestAddr, GuestAddr> owner;
+  // Above 0 while awakeFromFetch runs: attribute changes are then not recorded.
+  uint32_t untracked = 0;
+  // The store types registered with the coordinator class beyond the three built in.
+  std::vector<std::pair<GuestAddr, GuestAddr>> store_classes;  // (type string, class), retained
 };
 
 // One root entry of a store file: an entity name and its object dictionaries, in file order.

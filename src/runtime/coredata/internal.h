@@ -10,6 +10,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/coredata/coredata.h"
+#include "runtime/foundation/dictionary.h"
 
 namespace vh {
 
@@ -56,5 +57,24 @@ GuestAddr coredata_model_by_merging(Environment& env, GuestAddr self, GuestAddr 
 GuestAddr coredata_model_merged_from_bundles(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr bundles);
 
 std::span<const HostClassDescriptor> coredata_model_classes();
+
+// The entity that took the property description, or the model that took the entity, into its
+// list first; 0 when none holds it.
+GuestAddr coredata_owner(Environment& env, GuestAddr child);
+
+// Records a change for the context's next objects-did-change notification.
+void coredata_note_pending(ManagedObjectContextState& c, GuestAddr obj, CoreDataList list);
+// Keeps the object's values as they are now as its committed values (once until forgotten).
+void coredata_snapshot_values(Environment& env, GuestAddr obj);
+// Drops the committed values; with restore, they become the object's values again.
+void coredata_forget_snapshot(Environment& env, GuestAddr obj, bool restore);
+
+// An autoreleased NSError in NSCocoaErrorDomain with the code and user info.
+GuestAddr coredata_error(Environment& env, int32_t code, std::span<const NsPair> info);
+// One error as it is; several as one error 1560 that lists them under NSDetailedErrors.
+GuestAddr coredata_combined_error(Environment& env, const std::vector<GuestAddr>& errors);
+
+// The coordinator a context works with: its own, or its nearest ancestor's; 0 for none.
+GuestAddr coredata_context_coordinator(Environment& env, GuestAddr context);
 
 }  // namespace vh

@@ -19,6 +19,7 @@
 #include "runtime/coredata/internal.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/functions.h"
+#include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
 #include "runtime/objc/raise.h"
@@ -36,6 +37,25 @@ CoreDataPropertyBag* coredata_bag(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_managed_object_bag(objc_runtime(env), obj) : nullptr;
 }
 
+namespace {
+// The settings whose arrays' elements get the object as their owner: an entity's properties and
+// a model's entities.
+bool lists_owned_children(std::string_view key) {
+  return key == "properties" || key == "entities" || key == kInheritedPropertiesKey;
+}
+void disown_children(Environment& env, GuestAddr parent, GuestAddr array) {
+  auto& owner = env_state<CoreDataState>(env).owner;
+  for (GuestAddr child : ns_array_to_vec(env, array))
+    if (auto it = owner.find(child); it != owner.end() && it->second == parent) owner.erase(it);
+}
+}  // namespace
+
+GuestAddr coredata_owner(Environment& env, GuestAddr child) {
+  auto& owner = env_state<CoreDataState>(env).owner;
+  auto it = owner.find(child);
+  return it == owner.end() ? 0 : it->second;
+}
+
 void coredata_bag_set_object(Environment& env, GuestAddr obj, std::string_view key, GuestAddr value, bool copy) {
   GuestAddr stored = 0;
   if (value) {
@@ -50,6 +70,11 @@ void coredata_bag_set_object(Environment& env, GuestAddr obj, std::string_view k
     bag->objects.erase(it);
   }
   bag->objects.emplace_back(std::string(key), stored);
+  if (lists_owned_children(key)) {
+    if (old) disown_children(env, obj, old);
+    for (GuestAddr child : ns_array_to_vec(env, stored))
+      env_state<CoreDataState>(env).owner.try_emplace(child, obj);
+  }
   if (old) objc_release(env, old);
 }
 
@@ -84,6 +109,9 @@ uint32_t coredata_bag_get_number(Environment& env, GuestAddr obj, std::string_vi
 void coredata_bag_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<std::pair<std::string, GuestAddr>> objects;
   if (CoreDataPropertyBag* bag = coredata_bag(env, self)) objects = std::move(bag->objects);
+  env_state<CoreDataState>(env).owner.erase(self);
+  for (const auto& e : objects)
+    if (lists_owned_children(e.first)) disown_children(env, self, e.second);
   for (const auto& e : objects)
     if (e.second) objc_release(env, e.second);
   objc_free_object(env, self);
@@ -145,6 +173,28 @@ constexpr BagSetting kSettings[] = {
     {"type", "setType:", "type"},
     {"options", "setOptions:", "options"},
     {"identifier", "setIdentifier:", "identifier"},
+    {"allowsExternalBinaryDataStorage", "setAllowsExternalBinaryDataStorage:", "allowsExternalBinaryDataStorage", true,
+     false, 0},
+    {"renamingIdentifier", "setRenamingIdentifier:", "renamingIdentifier"},
+    {"compoundIndexes", "setCompoundIndexes:", "compoundIndexes"},
+    {"validationPredicates", "", "validationPredicates"},
+    {"validationWarnings", "", "validationWarnings"},
+    {"localizationDictionary", "setLocalizationDictionary:", "localizationDictionary"},
+    {"resultType", "setResultType:", "resultType", true, false, 0},
+    {"includesPendingChanges", "setIncludesPendingChanges:", "includesPendingChanges", true, false, 1},
+    {"includesPropertyValues", "setIncludesPropertyValues:", "includesPropertyValues", true, false, 1},
+    {"includesSubentities", "setIncludesSubentities:", "includesSubentities", true, false, 1},
+    {"returnsDistinctResults", "setReturnsDistinctResults:", "returnsDistinctResults", true, false, 0},
+    {"shouldRefreshRefetchedObjects", "setShouldRefreshRefetchedObjects:", "shouldRefreshRefetchedObjects", true, false,
+     0},
+    {"propertiesToFetch", "setPropertiesToFetch:", "propertiesToFetch"},
+    {"propertiesToGroupBy", "setPropertiesToGroupBy:", "propertiesToGroupBy"},
+    {"havingPredicate", "setHavingPredicate:", "havingPredicate", false, false},
+    {"relationshipKeyPathsForPrefetching", "setRelationshipKeyPathsForPrefetching:", "relationshipKeyPathsForPrefetching"},
+    {"affectedStores", "setAffectedStores:", "affectedStores"},
+    {"configurationName", "", "configurationName"},
+    {"isReadOnly", "setReadOnly:", "readOnly", true, false, 0},
+    {"metadata", "setMetadata:", "metadata"},
 };
 
 const BagSetting& setting_of(Environment& env, GuestAddr cmd, bool setter) {
@@ -220,6 +270,190 @@ void FetchRequest_setEntity(Environment& env, GuestAddr self, GuestAddr, GuestAd
   coredata_bag_set_object(env, self, "entityName", coredata_bag_get_object(env, entity, "name"), true);
 }
 
+GuestAddr empty_array(Environment& env) {
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {}));
+}
+GuestAddr empty_dictionary(Environment& env) {
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), {}));
+}
+
+// An array setting that answers an empty array when it was never set.
+GuestAddr Bag_getArray(Environment& env, GuestAddr self, GuestAddr cmd) {
+  GuestAddr a = coredata_bag_get_object(env, self, setting_of(env, cmd, false).key);
+  return a ? a : empty_array(env);
+}
+
+// ---- property descriptions
+
+GuestAddr Property_entity(Environment& env, GuestAddr self, GuestAddr) { return coredata_owner(env, self); }
+void Property_setValidationPredicates(Environment& env, GuestAddr self, GuestAddr, GuestAddr predicates,
+                                      GuestAddr warnings) {
+  coredata_bag_set_object(env, self, "validationPredicates", predicates, true);
+  coredata_bag_set_object(env, self, "validationWarnings", warnings, true);
+}
+
+// ---- archiving of the settings
+
+// A description object or fetch request archives its settings as two dictionaries, the object
+// settings and the number settings; the back references (superentity, owners) stay out and come
+// back when the decoded parents take their children.
+constexpr std::string_view kArchivedObjects = "NSCoreDataObjectSettings";
+constexpr std::string_view kArchivedNumbers = "NSCoreDataNumberSettings";
+
+void Bag_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  std::vector<std::pair<std::string, GuestAddr>> objects;
+  std::vector<std::pair<std::string, double>> numbers;
+  if (CoreDataPropertyBag* bag = coredata_bag(env, self)) {
+    objects = bag->objects;
+    numbers = bag->numbers;
+  }
+  std::vector<NsPair> object_pairs, number_pairs;
+  for (const auto& [key, value] : objects)
+    if (value) object_pairs.emplace_back(ns_string_new_autoreleased(env, key), value);
+  for (const auto& [key, value] : numbers)
+    if (key != "superentity")
+      number_pairs.emplace_back(ns_string_new_autoreleased(env, key), ns_number_new_autoreleased(env, NumberValue::of_double(value)));
+  GuestAddr dict_class = objc_class_by_name(env, "NSDictionary");
+  GuestAddr o = objc_autorelease(env, ns_dictionary_new_with_pairs(env, dict_class, object_pairs));
+  GuestAddr n = objc_autorelease(env, ns_dictionary_new_with_pairs(env, dict_class, number_pairs));
+  GuestAddr encode = objc_intern_selector(env, "encodeObject:forKey:");
+  objc_send_message(env, coder, encode, {o, ns_string_intern(env, kArchivedObjects)});
+  objc_send_message(env, coder, encode, {n, ns_string_intern(env, kArchivedNumbers)});
+}
+GuestAddr Bag_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr decode = objc_intern_selector(env, "decodeObjectForKey:");
+  GuestAddr o = objc_send_message(env, coder, decode, {ns_string_intern(env, kArchivedObjects)}).first;
+  GuestAddr n = objc_send_message(env, coder, decode, {ns_string_intern(env, kArchivedNumbers)}).first;
+  GuestAddr object_for = objc_intern_selector(env, "objectForKey:");
+  std::vector<GuestAddr> keys = ns_array_to_vec(env, o ? objc_send_named(env, o, "allKeys") : 0);
+  for (GuestAddr key : keys) {
+    GuestAddr value = objc_send_message(env, o, object_for, {key}).first;
+    std::string text = ns_string_to_utf8(env, key);
+    if (text == "subentities")
+      coredata_entity_set_subentities(env, self, value, false);
+    else
+      coredata_bag_set_object(env, self, text, value, false);
+  }
+  for (GuestAddr key : ns_array_to_vec(env, n ? objc_send_named(env, n, "allKeys") : 0)) {
+    std::optional<NumberValue> v = ns_number_value_of(env, objc_send_message(env, n, object_for, {key}).first);
+    if (v) coredata_bag_set_number(env, self, ns_string_to_utf8(env, key), ns_number_to_double(*v));
+  }
+  return self;
+}
+
+// ---- entities
+
+GuestAddr Entity_managedObjectModel(Environment& env, GuestAddr self, GuestAddr) { return coredata_owner(env, self); }
+// The receiver is the entity or one of its subentities, at any depth.
+bool Entity_isKindOfEntity(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  std::unordered_set<GuestAddr> seen;
+  for (GuestAddr e = self; e && seen.insert(e).second; e = GuestAddr(coredata_bag_get_number(env, e, "superentity", 0)))
+    if (e == other) return true;
+  return false;
+}
+GuestAddr Entity_subentitiesByName(Environment& env, GuestAddr self, GuestAddr) { return by_name(env, self, "subentities"); }
+// The model has no relationships: no entity has one.
+GuestAddr Entity_relationshipsByName(Environment& env, GuestAddr, GuestAddr) { return empty_dictionary(env); }
+GuestAddr Entity_relationshipsWithDestination(Environment& env, GuestAddr, GuestAddr, GuestAddr) {
+  return empty_array(env);
+}
+// Fast enumeration goes over the entity's properties and the model's entities, through their arrays.
+uint32_t enumerate_array(Environment& env, GuestAddr array, GuestAddr state, GuestAddr buffer, uint32_t count) {
+  if (!array) array = empty_array(env);
+  return objc_send_message(env, array, objc_intern_selector(env, "countByEnumeratingWithState:objects:count:"),
+                           {state, buffer, count})
+      .first;
+}
+uint32_t Entity_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state, GuestAddr buffer,
+                                   uint32_t count) {
+  return enumerate_array(env, coredata_entity_properties(env, self), state, buffer, count);
+}
+
+// ---- models
+
+uint32_t Model_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state, GuestAddr buffer,
+                                  uint32_t count) {
+  return enumerate_array(env, coredata_bag_get_object(env, self, "entities"), state, buffer, count);
+}
+// Configurations and fetch request templates are object settings under a prefix and their name.
+constexpr std::string_view kConfigurationPrefix = "configuration ";
+constexpr std::string_view kTemplatePrefix = "fetchRequestTemplate ";
+
+std::vector<std::pair<std::string, GuestAddr>> settings_with_prefix(Environment& env, GuestAddr self,
+                                                                    std::string_view prefix) {
+  std::vector<std::pair<std::string, GuestAddr>> out;
+  if (CoreDataPropertyBag* bag = coredata_bag(env, self))
+    for (const auto& [k, v] : bag->objects)
+      if (k.starts_with(prefix) && v) out.emplace_back(k.substr(prefix.size()), v);
+  return out;
+}
+GuestAddr Model_configurations(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> names;
+  for (const auto& e : settings_with_prefix(env, self, kConfigurationPrefix))
+    names.push_back(ns_string_new_autoreleased(env, e.first));
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), names));
+}
+// nil names the default configuration: every entity of the model.
+GuestAddr Model_entitiesForConfiguration(Environment& env, GuestAddr self, GuestAddr, GuestAddr name) {
+  if (!name) return coredata_bag_get_object(env, self, "entities");
+  return coredata_bag_get_object(env, self, std::string(kConfigurationPrefix) + ns_string_to_utf8(env, name));
+}
+void Model_setEntitiesForConfiguration(Environment& env, GuestAddr self, GuestAddr, GuestAddr entities, GuestAddr name) {
+  if (!name) return coredata_bag_set_object(env, self, "entities", entities, true);
+  coredata_bag_set_object(env, self, std::string(kConfigurationPrefix) + ns_string_to_utf8(env, name), entities, true);
+}
+GuestAddr Model_fetchRequestTemplate(Environment& env, GuestAddr self, GuestAddr, GuestAddr name) {
+  return name ? coredata_bag_get_object(env, self, std::string(kTemplatePrefix) + ns_string_to_utf8(env, name)) : 0;
+}
+void Model_setFetchRequestTemplate(Environment& env, GuestAddr self, GuestAddr, GuestAddr request, GuestAddr name) {
+  if (name)
+    coredata_bag_set_object(env, self, std::string(kTemplatePrefix) + ns_string_to_utf8(env, name), request, false);
+}
+GuestAddr Model_fetchRequestTemplatesByName(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<NsPair> pairs;
+  for (const auto& [name, request] : settings_with_prefix(env, self, kTemplatePrefix))
+    pairs.emplace_back(ns_string_new_autoreleased(env, name), request);
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+// A copy of the template whose predicate has the variables substituted; nil without a template.
+GuestAddr Model_fetchRequestFromTemplate(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr name,
+                                         GuestAddr variables) {
+  GuestAddr tmpl = Model_fetchRequestTemplate(env, self, cmd, name);
+  if (!tmpl) return 0;
+  GuestAddr request = objc_autorelease(env, objc_send_named(env, tmpl, "copy"));
+  if (GuestAddr predicate = coredata_bag_get_object(env, request, "predicate")) {
+    GuestAddr empty = variables ? variables : empty_dictionary(env);
+    GuestAddr bound = objc_send_named(env, predicate, "predicateWithSubstitutionVariables:", {empty});
+    coredata_bag_set_object(env, request, "predicate", bound, false);
+  }
+  return request;
+}
+
+// The coordinator that added the store; 0 once it has removed it or is gone.
+GuestAddr Store_coordinator(Environment& env, GuestAddr self, GuestAddr) {
+  return GuestAddr(coredata_bag_get_number(env, self, "coordinator", 0));
+}
+GuestAddr Store_initWithCoordinator(Environment& env, GuestAddr self, GuestAddr, GuestAddr coordinator,
+                                    GuestAddr configuration, GuestAddr url, GuestAddr options) {
+  coredata_bag_set_object(env, self, "URL", url, true);
+  coredata_bag_set_object(env, self, "options", options, true);
+  coredata_bag_set_object(env, self, "configurationName",
+                          configuration ? configuration : ns_string_intern(env, "PF_DEFAULT_CONFIGURATION_NAME"), true);
+  coredata_bag_set_number(env, self, "coordinator", double(coordinator));
+  return self;
+}
+
+// ---- fetch requests, copied
+
+GuestAddr FetchRequest_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  GuestAddr copy = objc_alloc_instance(env, ns_receiver_class(env, self));
+  CoreDataPropertyBag snapshot;
+  if (CoreDataPropertyBag* bag = coredata_bag(env, self)) snapshot = *bag;
+  for (const auto& [k, v] : snapshot.objects) coredata_bag_set_object(env, copy, k, v, false);
+  for (const auto& [k, v] : snapshot.numbers) coredata_bag_set_number(env, copy, k, v);
+  return copy;
+}
+
 // ---- managed objects
 
 
@@ -282,16 +516,59 @@ ManagedObjectState* coredata_object_state(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_nsmanagedobject(objc_runtime(env), obj) : nullptr;
 }
 
+void coredata_note_pending(ManagedObjectContextState& c, GuestAddr obj, CoreDataList list) {
+  switch (list) {
+    case CoreDataList::Inserted:
+      if (!c.pending_inserted.contains(obj)) c.pending_inserted.push(obj);
+      return;
+    case CoreDataList::Updated:
+      if (!c.pending_inserted.contains(obj) && !c.pending_updated.contains(obj)) c.pending_updated.push(obj);
+      return;
+    case CoreDataList::Deleted:
+      c.pending_updated.remove_all(obj);
+      if (c.pending_inserted.remove_all(obj) == 0 && !c.pending_deleted.contains(obj)) c.pending_deleted.push(obj);
+      return;
+  }
+}
+
+void coredata_snapshot_values(Environment& env, GuestAddr obj) {
+  ManagedObjectState* s = coredata_object_state(env, obj);
+  if (!s || s->committed) return;
+  s->committed = s->values;
+  for (const auto& [k, v] : *s->committed)
+    if (v) objc_retain(env, v);
+}
+
+void coredata_forget_snapshot(Environment& env, GuestAddr obj, bool restore) {
+  ManagedObjectState* s = coredata_object_state(env, obj);
+  if (!s || !s->committed) return;
+  std::unordered_map<std::string, GuestAddr> committed = std::move(*s->committed);
+  s->committed.reset();
+  std::vector<GuestAddr> released;
+  if (restore) std::swap(committed, s->values);
+  for (const auto& [k, v] : committed)
+    if (v) released.push_back(v);
+  for (GuestAddr v : released) objc_release(env, v);
+}
+
 void coredata_set_attribute_value(Environment& env, GuestAddr obj, const std::string& key, GuestAddr value) {
   if (value) objc_retain(env, value);
   ManagedObjectState* s = coredata_object_state(env, obj);
   if (!s) env_guest_crash(env, "Core Data attribute setter on an object without an entity");
+  GuestAddr context = s->context;
+  ManagedObjectContextState* c = context ? objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), context) : nullptr;
+  bool tracked = c && env_state<CoreDataState>(env).untracked == 0;
+  // A saved object keeps the values it had before its first change, for a rollback or a refresh.
+  if (tracked && !c->inserted.contains(obj)) coredata_snapshot_values(env, obj);
+  s = coredata_object_state(env, obj);
   GuestAddr& slot = s->values[key];
   GuestAddr old = std::exchange(slot, value);
-  GuestAddr context = s->context;
   if (old) objc_release(env, old);
-  ManagedObjectContextState* c = context ? objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), context) : nullptr;
-  if (!c || c->inserted.contains(obj) || c->updated.contains(obj)) return;
+  if (!tracked) return;
+  c = objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), context);
+  if (!c) return;
+  coredata_note_pending(*c, obj, CoreDataList::Updated);
+  if (c->inserted.contains(obj) || c->updated.contains(obj)) return;
   c->updated.push(obj);
 }
 
@@ -430,12 +707,15 @@ GuestAddr ManagedObject_initWithEntity(Environment& env, GuestAddr self, GuestAd
   }
   coredata_install_accessors(env, entity);
   objc_retain(env, entity);
-  objc_host_object_insert_nsmanagedobject(objc_runtime(env), self, ManagedObjectState{{}, entity, context});
+  objc_host_object_insert_nsmanagedobject(objc_runtime(env), self, ManagedObjectState{{}, entity, context, {}});
   if (ManagedObjectContextState* c =
           context ? objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), context) : nullptr) {
     objc_retain(env, self);
     c->inserted.push(self);
+    coredata_note_pending(*c, self, CoreDataList::Inserted);
   }
+  // The object is told once, when it is made, whether or not a context takes it.
+  objc_send_named(env, self, "awakeFromInsert");
   return self;
 }
 GuestAddr ManagedObject_entity(Environment& env, GuestAddr self, GuestAddr) {
@@ -501,16 +781,106 @@ void ManagedObject_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     entity = std::exchange(s->entity, 0);
   }
   for (GuestAddr v : owned) objc_release(env, v);
+  coredata_forget_snapshot(env, self, false);
   if (entity) objc_release(env, entity);
   objc_free_object(env, self);
 }
 
+GuestAddr null_object(Environment& env) { return objc_send_class_message(env, "NSNull", "null", {}).first; }
+
+// The attribute names of the object's entity, in property order.
+std::vector<std::string> attribute_names(Environment& env, GuestAddr obj) {
+  std::vector<std::string> names;
+  if (ManagedObjectState* s = coredata_object_state(env, obj))
+    for (auto& a : coredata_entity_attributes(env, s->entity))
+      if (!a.first.empty()) names.push_back(std::move(a.first));
+  return names;
+}
+
+// The attributes whose value changed since the object was last saved, with their new values
+// (NSNull for nil); every attribute with a value for an object not yet saved.
+GuestAddr ManagedObject_changedValues(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<NsPair> pairs;
+  ManagedObjectState* s = coredata_object_state(env, self);
+  bool inserted = coredata_object_in_context_list(env, self, CoreDataList::Inserted);
+  if (s && (inserted || s->committed)) {
+    GuestAddr equal = objc_intern_selector(env, "isEqual:");
+    for (const std::string& name : attribute_names(env, self)) {
+      s = coredata_object_state(env, self);
+      auto now_it = s->values.find(name);
+      GuestAddr now = now_it == s->values.end() ? 0 : now_it->second;
+      if (inserted) {
+        if (now) pairs.emplace_back(ns_string_new_autoreleased(env, name), now);
+        continue;
+      }
+      auto was_it = s->committed->find(name);
+      GuestAddr was = was_it == s->committed->end() ? 0 : was_it->second;
+      bool same = now == was || (now && was && (objc_send_message(env, now, equal, {was}).first & 0xFF));
+      if (!same) pairs.emplace_back(ns_string_new_autoreleased(env, name), now ? now : null_object(env));
+    }
+  }
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+
+// The values as last saved or loaded (NSNull for nil) of the keys, every attribute for nil keys;
+// an object not yet saved has none.
+GuestAddr ManagedObject_committedValuesForKeys(Environment& env, GuestAddr self, GuestAddr, GuestAddr keys) {
+  std::vector<NsPair> pairs;
+  ManagedObjectState* s = coredata_object_state(env, self);
+  if (s && !coredata_object_in_context_list(env, self, CoreDataList::Inserted)) {
+    std::vector<std::string> names;
+    if (keys)
+      for (GuestAddr k : ns_array_to_vec(env, keys)) names.push_back(ns_string_to_utf8(env, k));
+    else
+      names = attribute_names(env, self);
+    for (const std::string& name : names) {
+      s = coredata_object_state(env, self);
+      const auto& values = s->committed ? *s->committed : s->values;
+      auto it = values.find(name);
+      GuestAddr v = it == values.end() ? 0 : it->second;
+      pairs.emplace_back(ns_string_new_autoreleased(env, name), v ? v : null_object(env));
+    }
+  }
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+
+// The object's mandatory attributes must have values. An attribute whose model gives a default
+// value is left alone: new objects start without their defaults here, where the device fills
+// them in, so such an attribute is not held against the app.
+bool validate_mandatory(Environment& env, GuestAddr self, GuestAddr error_out) {
+  ManagedObjectState* s = coredata_object_state(env, self);
+  if (!s) return true;
+  std::vector<GuestAddr> errors;
+  GuestAddr entity = s->entity;
+  for (GuestAddr p : ns_array_to_vec(env, coredata_entity_properties(env, entity))) {
+    GuestAddr name = coredata_bag_get_object(env, p, "name");
+    if (!name || coredata_bag_get_number(env, p, "optional", 1) != 0 || coredata_bag_get_object(env, p, "defaultValue"))
+      continue;
+    s = coredata_object_state(env, self);
+    auto it = s->values.find(ns_string_to_utf8(env, name));
+    if (it != s->values.end() && it->second) continue;
+    NsPair pairs[] = {{ns_string_intern(env, "NSValidationErrorObject"), self},
+                      {ns_string_intern(env, "NSValidationErrorKey"), name},
+                      {ns_string_intern(env, "NSLocalizedDescription"),
+                       ns_string_new_autoreleased(env, "The operation couldn\u2019t be completed. (Cocoa error 1570.)")}};
+    errors.push_back(coredata_error(env, 1570, pairs));
+  }
+  if (errors.empty()) return true;
+  if (error_out) env_memory(env).write_u32(error_out, coredata_combined_error(env, errors));
+  return false;
+}
+bool ManagedObject_validateForInsert(Environment& env, GuestAddr self, GuestAddr, GuestAddr error_out) {
+  return validate_mandatory(env, self, error_out);
+}
+
+
+
 // ---- entity lookups through a context
 
 std::optional<GuestAddr> model_of_context(Environment& env, GuestAddr context) {
-  ManagedObjectContextState* c = context ? objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), context) : nullptr;
-  if (!c || !c->coordinator) return std::nullopt;
-  PersistentStoreState* p = objc_host_object_get_nspersistentstorecoordinator(objc_runtime(env), c->coordinator);
+  GuestAddr coordinator = coredata_context_coordinator(env, context);
+  if (!coordinator) return std::nullopt;
+  PersistentStoreState* p = objc_host_object_get_nspersistentstorecoordinator(objc_runtime(env), coordinator);
   if (!p || !p->model) return std::nullopt;
   return p->model;
 }
@@ -549,6 +919,16 @@ constexpr HostMethod kPropertyInstance[] = {
     {"setIndexed:", host_fn<&Bag_setNumber>},
     {"userInfo", host_fn<&Bag_getObject>},
     {"setUserInfo:", host_fn<&Bag_setObject>},
+    {"entity", host_fn<&Property_entity>},
+    {"renamingIdentifier", host_fn<&Bag_getObject>},
+    {"setRenamingIdentifier:", host_fn<&Bag_setObject>},
+    {"versionHashModifier", host_fn<&Bag_getObject>},
+    {"setVersionHashModifier:", host_fn<&Bag_setObject>},
+    {"validationPredicates", host_fn<&Bag_getArray>},
+    {"validationWarnings", host_fn<&Bag_getArray>},
+    {"setValidationPredicates:withValidationWarnings:", host_fn<&Property_setValidationPredicates>},
+    {"encodeWithCoder:", host_fn<&Bag_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&Bag_initWithCoder>},
     {"copyWithZone:", &host_stub_retain_self},
     {"dealloc", host_fn<&coredata_bag_dealloc>},
 };
@@ -561,6 +941,8 @@ constexpr HostMethod kAttributeInstance[] = {
     {"setDefaultValue:", host_fn<&Bag_setObject>},
     {"valueTransformerName", host_fn<&Bag_getObject>},
     {"setValueTransformerName:", host_fn<&Bag_setObject>},
+    {"allowsExternalBinaryDataStorage", host_fn<&Bag_getNumber>},
+    {"setAllowsExternalBinaryDataStorage:", host_fn<&Bag_setNumber>},
 };
 constexpr HostMethod kEntityClass[] = {
     {"entityForName:inManagedObjectContext:", host_fn<&Entity_class_entityForName>},
@@ -584,6 +966,18 @@ constexpr HostMethod kEntityInstance[] = {
     {"superentity", host_fn<&Entity_superentity>},
     {"subentities", host_fn<&Entity_subentities>},
     {"setSubentities:", host_fn<&Entity_setSubentities>},
+    {"subentitiesByName", host_fn<&Entity_subentitiesByName>},
+    {"managedObjectModel", host_fn<&Entity_managedObjectModel>},
+    {"isKindOfEntity:", host_fn<&Entity_isKindOfEntity>},
+    {"relationshipsByName", host_fn<&Entity_relationshipsByName>},
+    {"relationshipsWithDestinationEntity:", host_fn<&Entity_relationshipsWithDestination>},
+    {"renamingIdentifier", host_fn<&Bag_getObject>},
+    {"setRenamingIdentifier:", host_fn<&Bag_setObject>},
+    {"compoundIndexes", host_fn<&Bag_getArray>},
+    {"setCompoundIndexes:", host_fn<&Bag_setObject>},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&Entity_countByEnumerating>},
+    {"encodeWithCoder:", host_fn<&Bag_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&Bag_initWithCoder>},
     {"copyWithZone:", &host_stub_retain_self},
     {"dealloc", host_fn<&Entity_dealloc>},
 };
@@ -598,6 +992,18 @@ constexpr HostMethod kModelInstance[] = {
     {"versionIdentifiers", host_fn<&Bag_getObject>},
     {"setVersionIdentifiers:", host_fn<&Bag_setObject>},
     {"entitiesByName", host_fn<&Model_entitiesByName>},
+    {"configurations", host_fn<&Model_configurations>},
+    {"entitiesForConfiguration:", host_fn<&Model_entitiesForConfiguration>},
+    {"setEntities:forConfiguration:", host_fn<&Model_setEntitiesForConfiguration>},
+    {"fetchRequestTemplateForName:", host_fn<&Model_fetchRequestTemplate>},
+    {"setFetchRequestTemplate:forName:", host_fn<&Model_setFetchRequestTemplate>},
+    {"fetchRequestTemplatesByName", host_fn<&Model_fetchRequestTemplatesByName>},
+    {"fetchRequestFromTemplateWithName:substitutionVariables:", host_fn<&Model_fetchRequestFromTemplate>},
+    {"localizationDictionary", host_fn<&Bag_getObject>},
+    {"setLocalizationDictionary:", host_fn<&Bag_setObject>},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&Model_countByEnumerating>},
+    {"encodeWithCoder:", host_fn<&Bag_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&Bag_initWithCoder>},
     {"copyWithZone:", &host_stub_retain_self},
     {"dealloc", host_fn<&coredata_bag_dealloc>},
 };
@@ -622,6 +1028,31 @@ constexpr HostMethod kFetchRequestInstance[] = {
     {"setFetchBatchSize:", host_fn<&Bag_setNumber>},
     {"returnsObjectsAsFaults", host_fn<&Bag_getNumber>},
     {"setReturnsObjectsAsFaults:", host_fn<&Bag_setNumber>},
+    {"resultType", host_fn<&Bag_getNumber>},
+    {"setResultType:", host_fn<&Bag_setNumber>},
+    {"includesPendingChanges", host_fn<&Bag_getNumber>},
+    {"setIncludesPendingChanges:", host_fn<&Bag_setNumber>},
+    {"includesPropertyValues", host_fn<&Bag_getNumber>},
+    {"setIncludesPropertyValues:", host_fn<&Bag_setNumber>},
+    {"includesSubentities", host_fn<&Bag_getNumber>},
+    {"setIncludesSubentities:", host_fn<&Bag_setNumber>},
+    {"returnsDistinctResults", host_fn<&Bag_getNumber>},
+    {"setReturnsDistinctResults:", host_fn<&Bag_setNumber>},
+    {"shouldRefreshRefetchedObjects", host_fn<&Bag_getNumber>},
+    {"setShouldRefreshRefetchedObjects:", host_fn<&Bag_setNumber>},
+    {"propertiesToFetch", host_fn<&Bag_getObject>},
+    {"setPropertiesToFetch:", host_fn<&Bag_setObject>},
+    {"propertiesToGroupBy", host_fn<&Bag_getObject>},
+    {"setPropertiesToGroupBy:", host_fn<&Bag_setObject>},
+    {"havingPredicate", host_fn<&Bag_getObject>},
+    {"setHavingPredicate:", host_fn<&Bag_setObject>},
+    {"relationshipKeyPathsForPrefetching", host_fn<&Bag_getObject>},
+    {"setRelationshipKeyPathsForPrefetching:", host_fn<&Bag_setObject>},
+    {"affectedStores", host_fn<&Bag_getObject>},
+    {"setAffectedStores:", host_fn<&Bag_setObject>},
+    {"copyWithZone:", host_fn<&FetchRequest_copyWithZone>},
+    {"encodeWithCoder:", host_fn<&Bag_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&Bag_initWithCoder>},
     {"dealloc", host_fn<&coredata_bag_dealloc>},
 };
 constexpr HostMethod kStoreInstance[] = {
@@ -633,6 +1064,16 @@ constexpr HostMethod kStoreInstance[] = {
     {"setOptions:", host_fn<&Bag_setObject>},
     {"identifier", host_fn<&Bag_getObject>},
     {"setIdentifier:", host_fn<&Bag_setObject>},
+    {"initWithPersistentStoreCoordinator:configurationName:URL:options:", host_fn<&Store_initWithCoordinator>},
+    {"persistentStoreCoordinator", host_fn<&Store_coordinator>},
+    {"configurationName", host_fn<&Bag_getObject>},
+    {"isReadOnly", host_fn<&Bag_getNumber>},
+    {"setReadOnly:", host_fn<&Bag_setNumber>},
+    {"metadata", host_fn<&Bag_getObject>},
+    {"setMetadata:", host_fn<&Bag_setObject>},
+    {"loadMetadata:", &host_stub_return_yes},
+    {"didAddToPersistentStoreCoordinator:", &host_stub_return_void},
+    {"willRemoveFromPersistentStoreCoordinator:", &host_stub_return_void},
     {"dealloc", host_fn<&coredata_bag_dealloc>},
 };
 constexpr HostMethod kManagedObjectInstance[] = {
@@ -649,6 +1090,26 @@ constexpr HostMethod kManagedObjectInstance[] = {
     {"hasChanges", host_fn<&ManagedObject_hasChanges>},
     {"description", host_fn<&ManagedObject_description>},
     {"dealloc", host_fn<&ManagedObject_dealloc>},
+    {"changedValues", host_fn<&ManagedObject_changedValues>},
+    {"committedValuesForKeys:", host_fn<&ManagedObject_committedValuesForKeys>},
+    {"validateForInsert:", host_fn<&ManagedObject_validateForInsert>},
+    {"validateForUpdate:", host_fn<&ManagedObject_validateForInsert>},
+    {"validateForDelete:", &host_stub_return_yes},
+    {"awakeFromInsert", &host_stub_return_void},
+    {"awakeFromFetch", &host_stub_return_void},
+    {"awakeFromSnapshotEvents:", &host_stub_return_void},
+    {"willSave", &host_stub_return_void},
+    {"didSave", &host_stub_return_void},
+    {"prepareForDeletion", &host_stub_return_void},
+    {"willTurnIntoFault", &host_stub_return_void},
+    {"didTurnIntoFault", &host_stub_return_void},
+    {"willAccessValueForKey:", &host_stub_return_void},
+    {"didAccessValueForKey:", &host_stub_return_void},
+    {"isFault", &host_stub_return_zero},
+    {"faultingState", &host_stub_return_zero},
+};
+constexpr HostMethod kManagedObjectClass[] = {
+    {"contextShouldIgnoreUnmodeledPropertyChanges", &host_stub_return_yes},
 };
 
 }  // namespace
@@ -661,7 +1122,7 @@ std::span<const HostClassDescriptor> coredata_model_classes() {
       {"NSManagedObjectModel", kModelClass, kModelInstance, "NSObject"},
       {"NSFetchRequest", kFetchRequestClass, kFetchRequestInstance, "NSObject"},
       {"NSPersistentStore", {}, kStoreInstance, "NSObject"},
-      {"NSManagedObject", {}, kManagedObjectInstance, "NSObject"},
+      {"NSManagedObject", kManagedObjectClass, kManagedObjectInstance, "NSObject"},
   };
   return kClasses;
 }
