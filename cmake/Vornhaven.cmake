@@ -382,9 +382,47 @@ endfunction()
 function(vh_fuzz_traced_objects out group)
   cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
   set(dir ${CMAKE_BINARY_DIR}/tests/fuzz/obj/${group})
+  # The sources join in unity groups as the libraries' do (tools/unity_groups.py), each group one
+  # compile over a generated file that includes its members: these compiles have no precompiled
+  # header, so each source alone spends most of its time in the headers the group shares.
+  set(units)
+  set(alone ${A_SOURCES})
+  if(VH_UNITY AND A_SOURCES)
+    execute_process(COMMAND ${VH_PYTHON} ${CMAKE_SOURCE_DIR}/tools/unity_groups.py
+      --include-root ${CMAKE_SOURCE_DIR}/src --size ${VH_UNITY_SIZE} ${A_SOURCES}
+      OUTPUT_VARIABLE lines OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" lines "${lines}")
+    set(groups)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^(.+)=(g[0-9]+)$")
+        list(APPEND groups ${CMAKE_MATCH_2})
+        list(APPEND members_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+        list(REMOVE_ITEM alone ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES groups)
+    file(MAKE_DIRECTORY ${dir})
+    foreach(g ${groups})
+      set(text "")
+      foreach(m ${members_${g}})
+        string(APPEND text "#include \"${m}\"\n")
+      endforeach()
+      set(unit ${dir}/unity_${g}.cpp)
+      file(WRITE ${unit}.tmp "${text}")
+      file(COPY_FILE ${unit}.tmp ${unit} ONLY_IF_DIFFERENT)
+      list(APPEND units ${unit})
+      set(deps_${unit} ${members_${g}})
+    endforeach()
+  endif()
   set(objects)
-  foreach(src ${A_SOURCES})
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${src})
+  foreach(src ${alone} ${units})
+    if(src IN_LIST units)
+      file(RELATIVE_PATH rel ${dir} ${src})
+      set(deps ${src} ${deps_${src}})
+    else()
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${src})
+      set(deps ${src})
+    endif()
     string(REPLACE "/" "_" stem ${rel})
     set(obj ${dir}/${stem}.o)
     add_custom_command(OUTPUT ${obj}
@@ -394,7 +432,7 @@ function(vh_fuzz_traced_objects out group)
               "-I$<JOIN:$<TARGET_PROPERTY:unicorn::unicorn,INTERFACE_INCLUDE_DIRECTORIES>,;-I>"
               "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d -c ${src} -o ${obj}
       DEPFILE ${obj}.d
-      DEPENDS ${src}
+      DEPENDS ${deps}
       COMMENT "Compiling ${rel} with edge counters"
       COMMAND_EXPAND_LISTS
       VERBATIM)
