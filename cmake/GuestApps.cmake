@@ -67,11 +67,21 @@ set(VH_GUEST_SDK ${CMAKE_SOURCE_DIR}/tests/sdk)
 # The export lists' parts, each beside the host library that answers it (<library>/exports/).
 set(VH_GUEST_EXPORTS ${CMAKE_SOURCE_DIR}/src/runtime)
 set(VH_GUEST_LINKER ${CMAKE_SOURCE_DIR}/tools/vhld.py)
+# The links run the linker from its byte code, compiled once here: run as a script, its some
+# 1,600 lines were compiled again by each of the build's 1,400 links, over half a link's CPU time.
+set(VH_GUEST_LINKER_CODE ${CMAKE_BINARY_DIR}/tools/vhld.pyc)
 set(VH_GUEST_BUNDLER ${CMAKE_SOURCE_DIR}/tools/guest_bundle.py)
 set(VH_GUEST_TESTER ${CMAKE_SOURCE_DIR}/tools/guest_test.py)
 
 if(VH_GUEST_CC AND Python3_Interpreter_FOUND)
   set(VH_GUEST_TOOLCHAIN ON)
+  add_custom_command(OUTPUT ${VH_GUEST_LINKER_CODE}
+    COMMAND ${VH_PYTHON} -c "import py_compile, sys; py_compile.compile(sys.argv[1], cfile=sys.argv[2], doraise=True, invalidation_mode=py_compile.PycInvalidationMode.UNCHECKED_HASH)"
+            ${VH_GUEST_LINKER} ${VH_GUEST_LINKER_CODE}
+    DEPENDS ${VH_GUEST_LINKER}
+    COMMENT "Compiling the guest linker's byte code"
+    VERBATIM)
+  add_custom_target(vh_guest_linker_code DEPENDS ${VH_GUEST_LINKER_CODE})
 else()
   set(VH_GUEST_TOOLCHAIN OFF)
   message(STATUS "clang-16 or python3 not found: guest apps and guest tests are skipped (run `make deps`)")
@@ -152,9 +162,9 @@ function(add_guest_app name)
     endforeach()
     set(thin ${work}/${arch}/${name})
     add_custom_command(OUTPUT ${thin}
-      COMMAND ${VH_PYTHON} ${VH_GUEST_LINKER} -arch ${arch} ${link_flags}
+      COMMAND ${VH_PYTHON} ${VH_GUEST_LINKER_CODE} -arch ${arch} ${link_flags}
               -exports ${VH_GUEST_EXPORTS} -o ${thin} ${objs}
-      DEPENDS ${objs} ${VH_GUEST_LINKER} ${sdk_files}
+      DEPENDS ${objs} ${VH_GUEST_LINKER_CODE} ${sdk_files}
       COMMENT "Linking guest ${arch} ${name}"
       VERBATIM)
     list(APPEND thin_files ${thin})
@@ -164,8 +174,8 @@ function(add_guest_app name)
     set(exe ${work}/fat/${name})
     add_custom_command(OUTPUT ${exe}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/fat
-      COMMAND ${VH_PYTHON} ${VH_GUEST_LINKER} -fat -o ${exe} ${thin_files}
-      DEPENDS ${thin_files} ${VH_GUEST_LINKER}
+      COMMAND ${VH_PYTHON} ${VH_GUEST_LINKER_CODE} -fat -o ${exe} ${thin_files}
+      DEPENDS ${thin_files} ${VH_GUEST_LINKER_CODE}
       COMMENT "Combining guest ${name} slices"
       VERBATIM)
   else()
@@ -203,6 +213,7 @@ function(add_guest_app name)
     COMMENT "Bundling guest app ${name}.app"
     VERBATIM)
   add_custom_target(guest_app_${name} ALL DEPENDS ${outputs})
+  add_dependencies(guest_app_${name} vh_guest_linker_code)
 endfunction()
 
 function(add_guest_test name)

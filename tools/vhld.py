@@ -20,9 +20,7 @@ external relocations and indirect symbols instead of dyld info (iPhone OS 2 to 4
 Python 3 standard library only.
 """
 
-import argparse
 import bisect
-import hashlib
 import os
 import struct
 import sys
@@ -1533,6 +1531,7 @@ class Linker:
                 off = o.addr - TEXT_ADDR
                 image[off:off + o.size] = o.data
         image[le_off:] = linkedit
+        import hashlib  # here: its import is a tenth of a small link's time
         digest = bytearray(hashlib.md5(image).digest())
         digest[6] = (digest[6] & 0x0F) | 0x30
         digest[8] = (digest[8] & 0x3F) | 0x80
@@ -1574,20 +1573,63 @@ def write_fat(out, inputs):
         f.write(header.ljust(offset, b"\0") + body)
 
 
+class Options:
+    output = arch = None
+    exports = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "runtime")
+    entry = "_main"
+    unixthread = oldstyle = fat = False
+    ios_version_min = "5.0"
+    sdk_version = "5.1"
+
+    def __init__(self):
+        self.inputs = []
+
+
+USAGE = ("usage: vhld.py -o OUTPUT [-arch ARCH] [-exports DIR] [-e ENTRY] [-unixthread] [-oldstyle]\n"
+         "                [-ios-version-min V] [-sdk-version V] [-fat] INPUT...")
+VALUED = {"-o": "output", "-arch": "arch", "-exports": "exports", "-e": "entry",
+          "-ios-version-min": "ios_version_min", "-sdk-version": "sdk_version"}
+FLAGS = {"-unixthread": "unixthread", "-oldstyle": "oldstyle", "-fat": "fat"}
+
+
+def parse_args(argv):
+    """The options of argv, or None after printing what is wrong (read by hand: argparse's
+    import took a fifth of a small link's time, and the build links well over a thousand)."""
+    o = Options()
+    i = 0
+    while i < len(argv):
+        a = argv[i]
+        if a in ("-h", "--help"):
+            print(USAGE)
+            sys.exit(0)
+        if a in VALUED:
+            if i + 1 >= len(argv):
+                print(USAGE + "\nvhld.py: error: %s wants a value" % a, file=sys.stderr)
+                return None
+            setattr(o, VALUED[a], argv[i + 1])
+            i += 2
+            continue
+        if a in FLAGS:
+            setattr(o, FLAGS[a], True)
+        elif a.startswith("-") and a != "-":
+            print(USAGE + "\nvhld.py: error: unknown option " + a, file=sys.stderr)
+            return None
+        else:
+            o.inputs.append(a)
+        i += 1
+    if o.output is None or not o.inputs:
+        print(USAGE + "\nvhld.py: error: -o and at least one input are required", file=sys.stderr)
+        return None
+    if o.arch is not None and o.arch not in ARCHES:
+        print(USAGE + "\nvhld.py: error: -arch must be one of " + ", ".join(sorted(ARCHES)), file=sys.stderr)
+        return None
+    return o
+
+
 def main(argv):
-    ap = argparse.ArgumentParser(prog="vhld.py", description="static linker for guest test apps")
-    ap.add_argument("-o", dest="output", required=True)
-    ap.add_argument("-arch", choices=sorted(ARCHES))
-    ap.add_argument("-exports", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                     "..", "src", "runtime"))
-    ap.add_argument("-e", dest="entry", default="_main")
-    ap.add_argument("-unixthread", action="store_true")
-    ap.add_argument("-oldstyle", action="store_true")
-    ap.add_argument("-ios-version-min", dest="ios_version_min", default="5.0")
-    ap.add_argument("-sdk-version", dest="sdk_version", default="5.1")
-    ap.add_argument("-fat", action="store_true", help="combine thin executables into a fat file")
-    ap.add_argument("inputs", nargs="+")
-    args = ap.parse_args(argv)
+    args = parse_args(argv)
+    if args is None:
+        return 2
     try:
         if args.fat:
             write_fat(args.output, args.inputs)
