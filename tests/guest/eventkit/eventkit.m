@@ -1,6 +1,7 @@
 /* EventKit's in-memory store: saving, identifiers, removal, lookups, predicates, access requests,
-   events' properties and lists, alarms, recurrence rules and their checks. */
+   the app's own calendars, events' properties and lists, alarms, recurrence rules and their checks. */
 #import <EventKit/EventKit.h>
+#import <UIKit/UIKit.h>
 #include <stdio.h>
 
 static void pass(void) { [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]]; }
@@ -179,11 +180,135 @@ static void recurrence_cases(void) {
     printf("absolute date: %.1f\n", [[absolute absoluteDate] timeIntervalSinceReferenceDate]);
 }
 
+static void calendar_cases(void) {
+    EKEventStore *store = [[EKEventStore alloc] init];
+    EKEventStore *other = [[EKEventStore alloc] init];
+    NSString *sid = [store eventStoreIdentifier];
+    printf("store identifier: %lu stable %d differs %d; sources %lu; commit %d\n", (unsigned long)[sid length],
+           [[store eventStoreIdentifier] isEqual:sid], ![[other eventStoreIdentifier] isEqual:sid],
+           (unsigned long)[[store sources] count], [store commit:NULL]);
+    EKCalendar *own = [store defaultCalendarForNewEvents];
+    printf("own calendar: immutable %d subscribed %d source %p availabilities %lu found %d\n", [own isImmutable],
+           [own isSubscribed], (void *)[own source], (unsigned long)[own supportedEventAvailabilities],
+           [store calendarWithIdentifier:[own calendarIdentifier]] == own);
+
+    EKCalendar *mine = [EKCalendar calendarWithEventStore:store];
+    printf("new calendar: %p %p\n", (void *)[mine title], (void *)[mine calendarIdentifier]);
+    NSMutableString *name = [NSMutableString stringWithString:@"Trips"];
+    [mine setTitle:name];
+    [name appendString:@"!"];
+    CGColorRef red = [[UIColor redColor] CGColor];
+    [mine setCGColor:red];
+    NSError *error = nil;
+    BOOL ok = [store saveCalendar:mine commit:YES error:&error];
+    printf("saved: %d %s; title %s; identifier %lu; colour kept %d; calendars %lu; found %d\n", ok,
+           error_text(error), [[mine title] UTF8String], (unsigned long)[[mine calendarIdentifier] length],
+           [mine CGColor] == red, (unsigned long)[[store calendars] count],
+           [store calendarWithIdentifier:[mine calendarIdentifier]] == mine);
+    [store saveCalendar:mine commit:YES error:NULL];
+    printf("saved twice: calendars %lu; other store finds it %d\n", (unsigned long)[[store calendars] count],
+           [other calendarWithIdentifier:[mine calendarIdentifier]] != nil);
+
+    EKEvent *trip = event_from(store, 100, 200), *stay = event_from(store, 150, 300);
+    [trip setCalendar:mine];
+    [store saveEvent:trip span:EKSpanThisEvent commit:YES error:NULL];
+    [store saveEvent:stay span:EKSpanThisEvent commit:NO error:NULL];
+    NSString *trip_id = [trip eventIdentifier];
+    NSPredicate *all = [store predicateForEventsWithStartDate:at(0) endDate:at(1000) calendars:nil];
+    __block int seen = 0;
+    [store enumerateEventsMatchingPredicate:all usingBlock:^(EKEvent *e, BOOL *stop) { seen++; }];
+    __block int until_stop = 0;
+    [store enumerateEventsMatchingPredicate:all usingBlock:^(EKEvent *e, BOOL *stop) {
+        until_stop++;
+        *stop = YES;
+    }];
+    printf("enumerated: %d; stopped after %d\n", seen, until_stop);
+
+    ok = [store removeCalendar:mine commit:YES error:&error];
+    printf("calendar removed: %d; its event gone %d; other event kept %d; calendars %lu\n", ok,
+           [store eventWithIdentifier:trip_id] == nil, [store eventWithIdentifier:[stay eventIdentifier]] == stay,
+           (unsigned long)[[store calendars] count]);
+    error = nil;
+    ok = [store removeCalendar:mine commit:YES error:&error];
+    printf("removed again: %d %s\n", ok, error_text(error));
+    error = nil;
+    ok = [store removeCalendar:own commit:YES error:&error];
+    printf("own calendar: %d %s\n", ok, error_text(error));
+    error = nil;
+    ok = [store saveCalendar:nil commit:YES error:&error];
+    printf("nil calendar: %d %s\n", ok, error_text(error));
+    error = nil;
+    ok = [store removeEvent:stay span:EKSpanThisEvent commit:YES error:&error];
+    printf("remove with commit: %d %s; found %p\n", ok, error_text(error),
+           (void *)[store eventWithIdentifier:[stay eventIdentifier]]);
+    [store reset];
+    [store refreshSourcesIfNecessary];
+    printf("notification: %s\n", [EKEventStoreChangedNotification UTF8String]);
+    [store release];
+    [other release];
+}
+
+static void item_cases(void) {
+    EKEventStore *store = [[EKEventStore alloc] init];
+    EKEvent *e = event_from(store, 100, 200);
+    NSString *uuid = [e UUID];
+    printf("uuid: %lu stable %d differs %d\n", (unsigned long)[uuid length], [[e UUID] isEqual:uuid],
+           ![[event_from(store, 0, 1) UUID] isEqual:uuid]);
+    printf("defaults: attendees %p %d alarms %d zone %p created %p modified %p availability %d status %d "
+           "organizer %p detached %d refresh %d\n",
+           (void *)[e attendees], [e hasAttendees], [e hasAlarms], (void *)[e timeZone], (void *)[e creationDate],
+           (void *)[e lastModifiedDate], (int)[e availability], (int)[e status], (void *)[e organizer], [e isDetached],
+           [e refresh]);
+    const char *notes_cases[] = {"nil", "empty", "text"};
+    NSString *notes_values[] = {nil, @"", @"Bring maps"};
+    for (int i = 0; i < 3; i++) {
+        [e setNotes:notes_values[i]];
+        printf("hasNotes %s: %d\n", notes_cases[i], [e hasNotes]);
+    }
+    [e addAlarm:[EKAlarm alarmWithRelativeOffset:-60]];
+    [e setTimeZone:[NSTimeZone timeZoneWithName:@"Europe/Paris"]];
+    [e setAvailability:EKEventAvailabilityTentative];
+    printf("set: alarms %d zone %s availability %d\n", [e hasAlarms], [[[e timeZone] name] UTF8String],
+           (int)[e availability]);
+    double before = [NSDate timeIntervalSinceReferenceDate];
+    [store saveEvent:e span:EKSpanThisEvent error:NULL];
+    NSDate *created = [e creationDate];
+    printf("saved: created %d modified %d\n", created && [created timeIntervalSinceReferenceDate] >= before - 1,
+           [[e lastModifiedDate] timeIntervalSinceReferenceDate] >= [created timeIntervalSinceReferenceDate]);
+    [store saveEvent:e span:EKSpanThisEvent error:NULL];
+    printf("saved again: same creation date %d\n", [e creationDate] == created);
+
+    EKEvent *early = event_from(nil, 50, 60), *same = event_from(nil, 100, 999);
+    printf("compare start: %d %d %d\n", (int)[early compareStartDateWithEvent:e], (int)[same compareStartDateWithEvent:e],
+           (int)[e compareStartDateWithEvent:early]);
+
+    EKAlarm *alarm = [EKAlarm alarmWithRelativeOffset:-300];
+    [alarm setAbsoluteDate:at(77)];
+    printf("alarm made absolute: %.1f %.1f\n", [alarm relativeOffset], [[alarm absoluteDate] timeIntervalSinceReferenceDate]);
+    EKAlarm *copy = [alarm copy];
+    printf("alarm copy: new object %d same date %.1f\n", copy != alarm, [[copy absoluteDate] timeIntervalSinceReferenceDate]);
+    [alarm setRelativeOffset:-120];
+    printf("alarm made relative: %.1f %p; copy kept %.1f\n", [alarm relativeOffset], (void *)[alarm absoluteDate],
+           [[copy absoluteDate] timeIntervalSinceReferenceDate]);
+    [copy release];
+
+    EKRecurrenceDayOfWeek *d = [[EKRecurrenceDayOfWeek alloc] initWithDayOfTheWeek:2 weekNumber:-1];
+    printf("day from init: %d %d\n", (int)[d dayOfTheWeek], (int)[d weekNumber]);
+    [d release];
+    reason_of("init day 9", ^{ [[EKRecurrenceDayOfWeek alloc] initWithDayOfTheWeek:9 weekNumber:0]; });
+    EKRecurrenceRule *r = [[EKRecurrenceRule alloc] initRecurrenceWithFrequency:0 interval:1 end:nil];
+    printf("rule calendar: %s first day %d\n", [[r calendarIdentifier] UTF8String], (int)[r firstDayOfTheWeek]);
+    [r release];
+    [store release];
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     store_cases();
     event_cases();
     recurrence_cases();
+    calendar_cases();
+    item_cases();
     [pool release];
     return 0;
 }

@@ -1,6 +1,7 @@
-// EventKit on an in-memory store: each EKEventStore keeps its own list of saved events and one
-// calendar made on first need; access is always granted; nothing reaches the disk. Events,
-// alarms and recurrence rules are plain records of what the app sets.
+// EventKit on an in-memory store: each EKEventStore keeps its own list of saved events, one
+// calendar made on first need and the calendars the app saves; access is always granted; every
+// change is committed at once and nothing reaches the disk. Events, alarms and recurrence rules
+// are plain records of what the app sets.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -18,11 +19,14 @@ struct EkEventStoreState {
   std::vector<GuestAddr> events;              // in order of saving, each held once
   std::unordered_set<GuestAddr> event_index;  // the same events, for membership
   GuestAddr default_calendar = 0;             // held
+  std::vector<GuestAddr> calendars;           // the app's saved calendars, in order, each held once
+  GuestAddr identifier = 0;                   // held; made on first need
 };
 VH_HOST_STATE_ACCESSORS(EkEventStoreState, ekeventstore)
 
 struct EkCalendarState {
   GuestAddr title = 0, identifier = 0;  // held
+  GuestAddr color = 0;                  // held; nil: the default colour
 };
 VH_HOST_STATE_ACCESSORS(EkCalendarState, ekcalendar)
 
@@ -36,7 +40,9 @@ VH_HOST_STATE_ACCESSORS(EkEventPredicateState, ekeventpredicate)
 struct EkEventState {
   GuestAddr title = 0, location = 0, notes = 0, start_date = 0, end_date = 0, calendar = 0, identifier = 0,
             url = 0;
+  GuestAddr time_zone = 0, uuid = 0, creation_date = 0, last_modified_date = 0;
   bool all_day = false;
+  int32_t availability = 0;  // EKEventAvailabilityBusy
   std::vector<GuestAddr> alarms, recurrence_rules;
 };
 VH_HOST_STATE_ACCESSORS(EkEventState, ekevent)
@@ -69,6 +75,8 @@ VH_HOST_STATE_ACCESSORS(EkRecurrenceRuleState, ekrecurrencerule)
 // The event's state for reading and writing: made with the defaults when the object has no host
 // state; nullptr when it carries state of another kind (which is kept).
 EkEventState* ek_event_state(Environment& env, GuestAddr event);
+// Marks a saved event: its creation date on the first save, its modification date on each.
+void ek_event_mark_saved(Environment& env, GuestAddr event);
 
 std::span<const HostClassDescriptor> eventkit_classes();
 std::span<const DataSymbolEntry> eventkit_data_symbols();

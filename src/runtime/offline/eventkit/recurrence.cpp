@@ -46,6 +46,25 @@ double EKAlarm_relativeOffset(Environment& env, GuestAddr self, GuestAddr) {
 GuestAddr EKAlarm_absoluteDate(Environment& env, GuestAddr self, GuestAddr) {
   return state_or_zero<EkAlarmState>(env, self).absolute_date;
 }
+// An alarm is either relative or absolute: setting one kind clears the other.
+void EKAlarm_setRelativeOffset(Environment& env, GuestAddr self, GuestAddr, double offset) {
+  EkAlarmState& s = objc_host_object_get_or_insert<EkAlarmState>(objc_runtime(env), self);
+  s.relative_offset = offset;
+  if (GuestAddr old = std::exchange(s.absolute_date, 0)) objc_release(env, old);
+}
+void EKAlarm_setAbsoluteDate(Environment& env, GuestAddr self, GuestAddr, GuestAddr date) {
+  GuestAddr copy = objc_copy(env, date);
+  EkAlarmState& s = objc_host_object_get_or_insert<EkAlarmState>(objc_runtime(env), self);
+  s.relative_offset = 0;
+  if (GuestAddr old = std::exchange(s.absolute_date, copy)) objc_release(env, old);
+}
+// Alarms can change, so a copy is a new alarm of the same class with the same offset and date.
+GuestAddr EKAlarm_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  const EkAlarmState s = state_or_zero<EkAlarmState>(env, self);
+  GuestAddr copy = objc_alloc_instance(env, ns_receiver_class(env, self));
+  objc_host_object_insert_ekalarm(objc_runtime(env), copy, {s.relative_offset, objc_retain(env, s.absolute_date)});
+  return copy;
+}
 
 // ---- EKRecurrenceEnd ----
 
@@ -77,6 +96,11 @@ GuestAddr EKRecurrenceDayOfWeek_class_dayOfWeek_weekNumber(Environment& env, Gue
                                                            int32_t week) {
   check_day(env, day);
   return new_autoreleased(env, self, EkRecurrenceDayOfWeekState{int32_t(day), week});
+}
+GuestAddr EKRecurrenceDayOfWeek_init(Environment& env, GuestAddr self, GuestAddr, uint32_t day, int32_t week) {
+  check_day(env, day);
+  objc_host_object_insert_ekrecurrencedayofweek(objc_runtime(env), self, {int32_t(day), week});
+  return self;
 }
 int32_t EKRecurrenceDayOfWeek_dayOfTheWeek(Environment& env, GuestAddr self, GuestAddr) {
   return state_or_zero<EkRecurrenceDayOfWeekState>(env, self).day_of_the_week;
@@ -126,6 +150,10 @@ template <int I>
 GuestAddr EKRecurrenceRule_array(Environment& env, GuestAddr self, GuestAddr) {
   return state_or_zero<EkRecurrenceRuleState>(env, self).arrays[I];
 }
+// Rules count in the Gregorian calendar; no first day of the week is set.
+GuestAddr EKRecurrenceRule_calendarIdentifier(Environment& env, GuestAddr, GuestAddr) {
+  return ns_string_intern(env, "gregorian");
+}
 GuestAddr EKRecurrenceRule_recurrenceEnd(Environment& env, GuestAddr self, GuestAddr) {
   return state_or_zero<EkRecurrenceRuleState>(env, self).recurrence_end;
 }
@@ -153,6 +181,9 @@ const HostMethod kAlarmClassMethods[] = {
 const HostMethod kAlarmMethods[] = {
     {"relativeOffset", host_fn<&EKAlarm_relativeOffset>, HostCallKind::leaf},
     {"absoluteDate", host_fn<&EKAlarm_absoluteDate>, HostCallKind::leaf},
+    {"setRelativeOffset:", host_fn<&EKAlarm_setRelativeOffset>},
+    {"setAbsoluteDate:", host_fn<&EKAlarm_setAbsoluteDate>},
+    {"copyWithZone:", host_fn<&EKAlarm_copyWithZone>},
     {"dealloc", host_fn<&objc_dealloc_releasing<EkAlarmState, &EkAlarmState::absolute_date>>},
 };
 const HostMethod kRuleMethods[] = {
@@ -169,6 +200,8 @@ const HostMethod kRuleMethods[] = {
     {"daysOfTheYear", host_fn<&EKRecurrenceRule_array<4>>, HostCallKind::leaf},
     {"setPositions", host_fn<&EKRecurrenceRule_array<5>>, HostCallKind::leaf},
     {"recurrenceEnd", host_fn<&EKRecurrenceRule_recurrenceEnd>, HostCallKind::leaf},
+    {"calendarIdentifier", host_fn<&EKRecurrenceRule_calendarIdentifier>},
+    {"firstDayOfTheWeek", &host_stub_return_zero, HostCallKind::leaf},
     {"setRecurrenceEnd:", host_fn<&EKRecurrenceRule_setRecurrenceEnd>},
     {"copyWithZone:", &host_stub_retain_self},
     {"dealloc", host_fn<&EKRecurrenceRule_dealloc>},
@@ -188,6 +221,7 @@ const HostMethod kDayClassMethods[] = {
     {"dayOfWeek:weekNumber:", host_fn<&EKRecurrenceDayOfWeek_class_dayOfWeek_weekNumber>},
 };
 const HostMethod kDayMethods[] = {
+    {"initWithDayOfTheWeek:weekNumber:", host_fn<&EKRecurrenceDayOfWeek_init>},
     {"dayOfTheWeek", host_fn<&EKRecurrenceDayOfWeek_dayOfTheWeek>, HostCallKind::leaf},
     {"weekNumber", host_fn<&EKRecurrenceDayOfWeek_weekNumber>, HostCallKind::leaf},
     {"copyWithZone:", &host_stub_retain_self},

@@ -1,5 +1,7 @@
 // EKEventStore, EKCalendar, EKEventPredicate and EventKit's constants: one in-memory store per
-// object with its one calendar; saving assigns a missing calendar and identifier.
+// object with its own calendar and the calendars the app saves; saving assigns a missing calendar
+// and identifier. Every save and removal is committed at once, so commit: and reset have nothing
+// left to do.
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -13,13 +15,17 @@
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/date.h"
+#include "runtime/foundation/equality.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_constants.h"
+#include "runtime/foundation/tables.h"
 #include "runtime/offline/eventkit/eventkit.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 
@@ -47,6 +53,9 @@ EkEventStoreState* store_state(Environment& env, GuestAddr self) {
 GuestAddr held_string(Environment& env, std::string_view text) {
   return objc_retain(env, objc_autorelease(env, ns_string_from_utf8(env, text)));
 }
+
+// A new random identifier string held once more than the pool will release.
+GuestAddr held_uuid(Environment& env) { return held_string(env, ns_uuid_text(ns_uuid_random_bytes(env))); }
 
 GuestAddr store_calendar(Environment& env, GuestAddr self) {
   EkEventStoreState* s = store_state(env, self);
@@ -86,10 +95,9 @@ void EKEventStore_requestAccess(Environment& env, GuestAddr, GuestAddr, uint32_t
 GuestAddr EKEventStore_defaultCalendar(Environment& env, GuestAddr self, GuestAddr) {
   return store_calendar(env, self);
 }
+std::vector<GuestAddr> store_calendars(Environment& env, GuestAddr self);
 GuestAddr EKEventStore_calendars(Environment& env, GuestAddr self, GuestAddr) {
-  GuestAddr calendar = store_calendar(env, self);
-  std::vector<GuestAddr> items;
-  if (calendar) items.push_back(calendar);
+  const std::vector<GuestAddr> items = store_calendars(env, self);
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), items));
 }
 
@@ -113,6 +121,7 @@ bool EKEventStore_saveEvent(Environment& env, GuestAddr self, GuestAddr, GuestAd
     GuestAddr identifier = held_string(env, text);
     if ((e = ek_event_state(env, event))) e->identifier = identifier;
   }
+  ek_event_mark_saved(env, event);
   EkEventStoreState* s = store_state(env, self);
   if (!s || s->event_index.contains(event)) return true;
   objc_retain(env, event);
@@ -178,11 +187,105 @@ GuestAddr EKEventStore_eventsMatching(Environment& env, GuestAddr self, GuestAdd
   }
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), matches));
 }
+// The events that match, each given to the block with the stop cell until the block sets it.
+void EKEventStore_enumerateEvents(Environment& env, GuestAddr self, GuestAddr, GuestAddr predicate, GuestAddr block) {
+  constexpr std::string_view kMethod = "-[EKEventStore enumerateEventsMatchingPredicate:usingBlock:]";
+  ns_check_block(env, block, kMethod);
+  GuestAddr matches = EKEventStore_eventsMatching(env, self, 0, predicate);
+  const std::vector<GuestAddr> events = ns_array_to_vec(env, matches);
+  ns_call_block_with_stop(env, block, kMethod, events.size(), [&](uint64_t i) {
+    return std::vector<uint32_t>{events[i]};
+  });
+}
+bool EKEventStore_saveEventCommit(Environment& env, GuestAddr self, GuestAddr, GuestAddr event, int32_t span,
+                                  uint32_t, GuestAddr error_out) {
+  return EKEventStore_saveEvent(env, self, 0, event, span, error_out);
+}
+bool EKEventStore_removeEventCommit(Environment& env, GuestAddr self, GuestAddr, GuestAddr event, int32_t span,
+                                    uint32_t, GuestAddr error_out) {
+  return EKEventStore_removeEvent(env, self, 0, event, span, error_out);
+}
+GuestAddr EKEventStore_eventStoreIdentifier(Environment& env, GuestAddr self, GuestAddr) {
+  EkEventStoreState* s = store_state(env, self);
+  if (!s) return 0;
+  if (s->identifier) return s->identifier;
+  GuestAddr identifier = held_uuid(env);
+  if ((s = store_state(env, self))) s->identifier = identifier;
+  return identifier;
+}
+// Every calendar of the store: its own, then the app's in order of saving.
+std::vector<GuestAddr> store_calendars(Environment& env, GuestAddr self) {
+  GuestAddr calendar = store_calendar(env, self);
+  std::vector<GuestAddr> items;
+  if (!calendar) return items;
+  items.push_back(calendar);
+  const EkEventStoreState* s = store_state(env, self);
+  if (s) items.insert(items.end(), s->calendars.begin(), s->calendars.end());
+  return items;
+}
+GuestAddr EKEventStore_calendarWithIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
+  const std::string wanted = ns_string_to_utf8(env, identifier);
+  for (GuestAddr calendar : store_calendars(env, self)) {
+    const EkCalendarState* c = objc_host_object_get_ekcalendar(objc_runtime(env), calendar);
+    GuestAddr id = c ? c->identifier : 0;
+    if (id && ns_string_to_utf8(env, id) == wanted) return calendar;
+  }
+  return 0;
+}
+bool EKEventStore_saveCalendar(Environment& env, GuestAddr self, GuestAddr, GuestAddr calendar, uint32_t,
+                               GuestAddr error_out) {
+  if (!calendar) {
+    write_error(env, error_out, 1, "No calendar has been set.");
+    return false;
+  }
+  if (!objc_host_object_get_or_insert<EkCalendarState>(objc_runtime(env), calendar).identifier) {
+    GuestAddr identifier = held_uuid(env);
+    objc_host_object_get_or_insert<EkCalendarState>(objc_runtime(env), calendar).identifier = identifier;
+  }
+  const std::vector<GuestAddr> known = store_calendars(env, self);
+  if (std::find(known.begin(), known.end(), calendar) != known.end()) return true;
+  objc_retain(env, calendar);
+  if (EkEventStoreState* s = store_state(env, self)) s->calendars.push_back(calendar);
+  return true;
+}
+// Removing one of the app's calendars removes its events from the store too; the store's own
+// calendar stays.
+bool EKEventStore_removeCalendar(Environment& env, GuestAddr self, GuestAddr, GuestAddr calendar, uint32_t,
+                                 GuestAddr error_out) {
+  EkEventStoreState* s = store_state(env, self);
+  if (s && calendar && calendar == s->default_calendar) {
+    write_error(env, error_out, 17, "The store's own calendar cannot be deleted.");
+    return false;
+  }
+  if (!s || !calendar || std::find(s->calendars.begin(), s->calendars.end(), calendar) == s->calendars.end()) {
+    write_error(env, error_out, 11, "The calendar does not belong to this event store.");
+    return false;
+  }
+  std::erase(s->calendars, calendar);
+  std::vector<GuestAddr> gone;
+  for (GuestAddr event : s->events) {
+    const EkEventState* e = objc_host_object_get_ekevent(objc_runtime(env), event);
+    if (e && e->calendar == calendar) gone.push_back(event);
+  }
+  for (GuestAddr event : gone) {
+    std::erase(s->events, event);
+    s->event_index.erase(event);
+  }
+  for (GuestAddr event : gone) objc_release(env, event);
+  objc_release(env, calendar);
+  return true;
+}
+GuestAddr EKEventStore_sources(Environment& env, GuestAddr, GuestAddr) {
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {}));
+}
+
 void EKEventStore_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> held;
   if (const EkEventStoreState* s = objc_host_object_get_ekeventstore(objc_runtime(env), self)) {
     held = s->events;
     held.push_back(s->default_calendar);
+    held.insert(held.end(), s->calendars.begin(), s->calendars.end());
+    held.push_back(s->identifier);
   }
   for (GuestAddr obj : held) objc_release(env, obj);
   objc_free_object(env, self);
@@ -198,8 +301,29 @@ GuestAddr EKCalendar_calendarIdentifier(Environment& env, GuestAddr self, GuestA
   const EkCalendarState* s = objc_host_object_get_ekcalendar(objc_runtime(env), self);
   return s ? s->identifier : 0;
 }
-// A new colour each call; the colour object is its own CGColor.
-GuestAddr EKCalendar_CGColor(Environment& env, GuestAddr, GuestAddr) {
+// A calendar the app makes: no title until it sets one, an identifier when it is saved.
+GuestAddr EKCalendar_class_calendarWithEventStore(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  GuestAddr calendar = objc_alloc_instance(env, ns_receiver_class(env, self));
+  objc_host_object_insert_ekcalendar(objc_runtime(env), calendar, {});
+  return objc_autorelease(env, calendar);
+}
+void EKCalendar_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
+  GuestAddr copy = objc_copy(env, title);
+  GuestAddr old = std::exchange(objc_host_object_get_or_insert<EkCalendarState>(objc_runtime(env), self).title, copy);
+  if (old) objc_release(env, old);
+}
+void EKCalendar_setCGColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color) {
+  objc_retain(env, color);
+  GuestAddr old = std::exchange(objc_host_object_get_or_insert<EkCalendarState>(objc_runtime(env), self).color, color);
+  if (old) objc_release(env, old);
+}
+// EKCalendarEventAvailabilityBusy | EKCalendarEventAvailabilityFree: what a local calendar keeps.
+uint32_t EKCalendar_supportedEventAvailabilities(Environment&, GuestAddr, GuestAddr) { return 3; }
+
+// The colour the app set, else a new default colour each call; the colour object is its own CGColor.
+GuestAddr EKCalendar_CGColor(Environment& env, GuestAddr self, GuestAddr) {
+  if (const EkCalendarState* s = objc_host_object_get_ekcalendar(objc_runtime(env), self); s && s->color)
+    return s->color;
   auto f = [](float v) { return std::bit_cast<uint32_t>(v); };
   const uint32_t components[] = {f(0.42f), f(0.71f), f(0.96f), f(1.0f)};
   GuestAddr color = objc_send_class_message(env, "UIColor", "colorWithRed:green:blue:alpha:", components).first;
@@ -228,10 +352,34 @@ const HostMethod kStoreMethods[] = {
     {"eventWithIdentifier:", host_fn<&EKEventStore_eventWithIdentifier>},
     {"predicateForEventsWithStartDate:endDate:calendars:", host_fn<&EKEventStore_predicate>},
     {"eventsMatchingPredicate:", host_fn<&EKEventStore_eventsMatching>},
+    {"enumerateEventsMatchingPredicate:usingBlock:", host_fn<&EKEventStore_enumerateEvents>},
+    {"saveEvent:span:commit:error:", host_fn<&EKEventStore_saveEventCommit>},
+    {"removeEvent:span:commit:error:", host_fn<&EKEventStore_removeEventCommit>},
+    {"eventStoreIdentifier", host_fn<&EKEventStore_eventStoreIdentifier>},
+    {"calendarWithIdentifier:", host_fn<&EKEventStore_calendarWithIdentifier>},
+    {"saveCalendar:commit:error:", host_fn<&EKEventStore_saveCalendar>},
+    {"removeCalendar:commit:error:", host_fn<&EKEventStore_removeCalendar>},
+    {"sources", host_fn<&EKEventStore_sources>},
+    {"sourceWithIdentifier:", &host_stub_return_zero, HostCallKind::leaf},
+    {"commit:", &host_stub_return_yes, HostCallKind::leaf},
+    {"reset", &host_stub_return_void, HostCallKind::leaf},
+    {"refreshSourcesIfNecessary", &host_stub_return_void, HostCallKind::leaf},
     {"dealloc", host_fn<&EKEventStore_dealloc>},
+};
+const HostMethod kCalendarClassMethods[] = {
+    {"calendarWithEventStore:", host_fn<&EKCalendar_class_calendarWithEventStore>},
 };
 const HostMethod kCalendarMethods[] = {
     {"title", host_fn<&EKCalendar_title>, HostCallKind::leaf},
+    {"setTitle:", host_fn<&EKCalendar_setTitle>},
+    {"setCGColor:", host_fn<&EKCalendar_setCGColor>},
+    {"supportedEventAvailabilities", host_fn<&EKCalendar_supportedEventAvailabilities>, HostCallKind::leaf},
+    {"isImmutable", &host_stub_return_zero, HostCallKind::leaf},
+    {"isSubscribed", &host_stub_return_zero, HostCallKind::leaf},
+    {"source", &host_stub_return_zero, HostCallKind::leaf},
+    {"dealloc",
+     host_fn<&objc_dealloc_releasing<EkCalendarState, &EkCalendarState::title, &EkCalendarState::identifier,
+                                     &EkCalendarState::color>>},
     {"calendarIdentifier", host_fn<&EKCalendar_calendarIdentifier>, HostCallKind::leaf},
     {"type", &host_stub_return_zero, HostCallKind::leaf},
     {"allowsContentModifications", &host_stub_return_yes, HostCallKind::leaf},
@@ -241,21 +389,18 @@ const HostMethod kPredicateMethods[] = {
     {"dealloc", host_fn<&EKEventPredicate_dealloc>},
 };
 
-GuestAddr build_error_domain(Environment& env) {
-  GuestAddr cell = mem_static_alloc(env, 4);
-  env_memory(env).write_u32(cell, ns_string_intern(env, kErrorDomain));
-  return cell;
-}
-const DataSymbolEntry kStoreDataSymbols[] = {
-    {"_EKErrorDomain", &build_error_domain},
+constexpr StringConstant kStrings[] = {
+    {"_EKErrorDomain", kErrorDomain},
+    {"_EKEventStoreChangedNotification", "EKEventStoreChangedNotification"},
 };
+constexpr auto kStoreDataSymbols = string_constant_symbols<kStrings>();
 
 }  // namespace
 
 std::span<const HostClassDescriptor> ek_store_classes() {
   static const HostClassDescriptor kClasses[] = {
       {"EKEventStore", kStoreClassMethods, kStoreMethods, "NSObject"},
-      {"EKCalendar", {}, kCalendarMethods, "NSObject"},
+      {"EKCalendar", kCalendarClassMethods, kCalendarMethods, "NSObject"},
       {"EKEventPredicate", {}, kPredicateMethods, "NSPredicate"},
       {"EKEventEditViewController", {}, {}, "UINavigationController"},
   };
