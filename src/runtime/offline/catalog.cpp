@@ -20,7 +20,7 @@ namespace {
 
 constexpr ModuleTables kModules[] = {
     {"Accounts", nullptr, &accounts_data_symbols},
-    {"CoreLocation", nullptr, &devices_data_symbols},
+    {"CoreLocation", &devices_functions, &devices_data_symbols},
     {"GameKit", nullptr, &localnet_data_symbols},
     {"GameKit", nullptr, &gamekit_data_symbols},
     {"EventKit", nullptr, &eventkit_data_symbols},

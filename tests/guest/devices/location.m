@@ -259,6 +259,74 @@ static void constant_cases(void) {
     printf("own cells: %d\n", &kCLDistanceFilterNone != &kCLLocationAccuracyBest);
 }
 
+/* A delegate that hears only of regions. */
+@interface RegionListener : NSObject
+@end
+@implementation RegionListener
+- (void)locationManager:(CLLocationManager *)m monitoringDidFailForRegion:(id)region withError:(NSError *)error {
+    printf("region failed: %s %s %d \"%s\"\n", [[m purpose] UTF8String], [region UTF8String], (int)[error code],
+           [[error localizedDescription] UTF8String]);
+}
+@end
+
+/* Regions are refused on the next pass; heading orientation is kept; the coordinate functions; a
+   location archived and read back. */
+static void region_cases(void) {
+    RegionListener *l = [[RegionListener alloc] init];
+    CLLocationManager *m = manager(@"r", l);
+    NSString *region = [NSString stringWithFormat:@"%@", @"home"];
+    [m startMonitoringForRegion:(CLRegion *)region];
+    [m startMonitoringForRegion:(CLRegion *)@"work" desiredAccuracy:kCLLocationAccuracyBest];
+    printf("regions asked: monitored %lu max distance %g\n", (unsigned long)[[m monitoredRegions] count],
+           [m maximumRegionMonitoringDistance]);
+    pass();
+    printf("after the pass: monitored %lu\n", (unsigned long)[[m monitoredRegions] count]);
+    pass();
+    [m startMonitoringForRegion:(CLRegion *)@"gone"];
+    [m stopMonitoringForRegion:(CLRegion *)@"gone"];
+    [m release];
+    pass();
+    printf("released before the pass: nothing heard\n");
+    CLLocationManager *h = [[CLLocationManager alloc] init];
+    printf("heading orientation: %d", [h headingOrientation]);
+    [h setHeadingOrientation:CLDeviceOrientationLandscapeLeft];
+    [h dismissHeadingCalibrationDisplay];
+    printf(" set %d\n", [h headingOrientation]);
+    [h release];
+    [l release];
+
+    CLLocationCoordinate2D c = CLLocationCoordinate2DMake(51.5, -0.125);
+    printf("made: %g %g\n", c.latitude, c.longitude);
+    struct { double lat, lon; } coords[] = {{0, 0}, {90, 180}, {-90, -180}, {90.5, 0}, {0, -180.25}, {NAN, 0}};
+    for (int i = 0; i < 6; i++)
+        printf("valid %g %g: %d\n", coords[i].lat, coords[i].lon,
+               CLLocationCoordinate2DIsValid(CLLocationCoordinate2DMake(coords[i].lat, coords[i].lon)));
+    printf("invalid constant: %g %g valid %d; heading filter none %g; alternate key %s\n",
+           kCLLocationCoordinate2DInvalid.latitude, kCLLocationCoordinate2DInvalid.longitude,
+           CLLocationCoordinate2DIsValid(kCLLocationCoordinate2DInvalid), kCLHeadingFilterNone,
+           [kCLErrorUserInfoAlternateRegionKey UTF8String]);
+
+    NSDate *when = [NSDate dateWithTimeIntervalSinceReferenceDate:500.25];
+    CLLocation *p = [[CLLocation alloc] initWithCoordinate:c altitude:12 horizontalAccuracy:3 verticalAccuracy:4
+                                                    course:270 speed:1.5 timestamp:when];
+    printf("course form: %g %g %g %g %g %g %g %.2f\n", [p coordinate].latitude, [p coordinate].longitude, [p altitude],
+           [p horizontalAccuracy], [p verticalAccuracy], [p course], [p speed],
+           [[p timestamp] timeIntervalSinceReferenceDate]);
+    CLLocation *q = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:p]];
+    printf("archived: %s %g %g %g %g %g %g %g %.2f\n", [NSStringFromClass([q class]) UTF8String], [q coordinate].latitude,
+           [q coordinate].longitude, [q altitude], [q horizontalAccuracy], [q verticalAccuracy], [q course], [q speed],
+           [[q timestamp] timeIntervalSinceReferenceDate]);
+    [p release];
+
+    CLGeocoder *g = [[CLGeocoder alloc] init];
+    [g geocodeAddressDictionary:[NSDictionary dictionaryWithObject:@"Paris" forKey:@"City"]
+              completionHandler:^(NSArray *placemarks, NSError *error) {
+                  printf("dictionary geocode: %p %d\n", (void *)placemarks, (int)[error code]);
+              }];
+    pass();
+    [g release];
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     delegate_cases();
@@ -266,6 +334,7 @@ int main(void) {
     location_cases();
     geocoder_cases();
     constant_cases();
+    region_cases();
     [pool release];
     return 0;
 }

@@ -23,6 +23,12 @@ struct DevicesState {
   // The managers the running tick took from the pending list; dealloc removes from it as well,
   // so a manager freed by a delegate during the tick is skipped.
   std::vector<GuestAddr> location_managers_in_tick;
+  // Regions a manager was asked to monitor, each to hear of the denial on the next pass; the
+  // region is retained until then.
+  struct RegionRequest {
+    GuestAddr manager = 0, region = 0;
+  };
+  std::vector<RegionRequest> pending_region_failures;
   // Initialised motion managers in init order.
   std::vector<GuestAddr> motion_managers;
 };
@@ -31,6 +37,7 @@ struct LocationManagerState {
   double desired_accuracy = -1.0;
   double distance_filter = -1.0;
   double heading_filter = 1.0;
+  int32_t heading_orientation = 1;  // CLDeviceOrientationPortrait
   GuestAddr delegate = 0;  // not retained
   GuestAddr purpose = 0;   // an owned copy
 };
@@ -81,5 +88,6 @@ double cl_distance_metres(double lat1, double lon1, double lat2, double lon2);
 
 std::span<const HostClassDescriptor> devices_classes();
 std::span<const DataSymbolEntry> devices_data_symbols();
+std::span<const HostFunctionEntry> devices_functions();
 
 }  // namespace vh

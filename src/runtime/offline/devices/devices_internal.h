@@ -31,6 +31,13 @@ struct GuestDoubles {
   }
 };
 
+// Archiving a value object's doubles: each as an NSNumber under its key, and back (a key the
+// archive lacks leaves its value as it was).
+void devices_encode_doubles(Environment& env, GuestAddr coder, std::span<const std::string_view> keys,
+                            std::span<const double> values);
+void devices_decode_doubles(Environment& env, GuestAddr coder, std::span<const std::string_view> keys,
+                            std::span<double* const> values);
+
 DevicesState& devices_state(Environment& env);
 // Makes the main run loop call cl_devices_tick on its passes (from the first manager on).
 void devices_install_tick(Environment& env);

@@ -1,6 +1,7 @@
-// CLLocationManager, CLLocation, CLGeocoder, Core Location's constants and the location half of
-// the devices tick. Access is denied: a started manager's delegate hears status 2 and error 1 of
-// kCLErrorDomain on the next pass of the main run loop, and never a location.
+// CLLocationManager, CLLocation, CLGeocoder, Core Location's functions and constants and the
+// location half of the devices tick. Access is denied: a started manager's delegate hears status
+// 2 and error 1 of kCLErrorDomain on the next pass of the main run loop, and never a location; a
+// region it is asked to monitor fails on that pass with error 4 and is never monitored.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -32,6 +33,7 @@ namespace {
 constexpr int32_t kStatusDenied = 2;
 constexpr std::string_view kErrorDomain = "kCLErrorDomain";
 constexpr std::string_view kDeniedText = "The operation couldn\u2019t be completed. (kCLErrorDomain error 1.)";
+constexpr std::string_view kRegionDeniedText = "The operation couldn\u2019t be completed. (kCLErrorDomain error 4.)";
 constexpr std::string_view kGeocodeText = "The geocoding service is not available on this device.";
 
 // ---- CLLocationManager ----
@@ -83,6 +85,29 @@ void CLLocationManager_stopUpdatingLocation(Environment& env, GuestAddr self, Gu
   std::erase(devices_state(env).pending_location_managers, self);
 }
 
+// Region monitoring is denied with the rest: the request is remembered only until the delegate
+// hears that it failed.
+void CLLocationManager_startMonitoringForRegion(Environment& env, GuestAddr self, GuestAddr, GuestAddr region) {
+  manager_state(env, self);
+  devices_install_tick(env);
+  devices_state(env).pending_region_failures.push_back({self, objc_retain(env, region)});
+}
+void CLLocationManager_startMonitoringForRegionWithAccuracy(Environment& env, GuestAddr self, GuestAddr sel,
+                                                            GuestAddr region, double) {
+  CLLocationManager_startMonitoringForRegion(env, self, sel, region);
+}
+GuestAddr CLLocationManager_monitoredRegions(Environment& env, GuestAddr, GuestAddr) {
+  return objc_send_named(env, objc_class_by_name(env, "NSSet"), "set");
+}
+// No region can be monitored: the documented answer of a phone without the service.
+double CLLocationManager_maximumRegionMonitoringDistance(Environment&, GuestAddr, GuestAddr) { return -1.0; }
+int32_t CLLocationManager_headingOrientation(Environment& env, GuestAddr self, GuestAddr) {
+  return manager_state(env, self).heading_orientation;
+}
+void CLLocationManager_setHeadingOrientation(Environment& env, GuestAddr self, GuestAddr, int32_t orientation) {
+  manager_state(env, self).heading_orientation = orientation;
+}
+
 void CLLocationManager_setPausesLocationUpdatesAutomatically(Environment& env, GuestAddr self, GuestAddr,
                                                             uint32_t flag) {
   cl_location_manager_record(env, self).pauses_location_updates_automatically = (flag & 0xFF) ? 1 : 0;
@@ -110,9 +135,16 @@ void CLLocationManager_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   DevicesState& d = devices_state(env);
   std::erase(d.pending_location_managers, self);
   std::erase(d.location_managers_in_tick, self);
+  std::vector<GuestAddr> regions;
+  std::erase_if(d.pending_region_failures, [&](const DevicesState::RegionRequest& r) {
+    if (r.manager != self) return false;
+    regions.push_back(r.region);
+    return true;
+  });
   cl_take_location_manager_record(env, self);
   LocationManagerState* s = objc_host_object_get_cllocationmanager(objc_runtime(env), self);
   if (GuestAddr purpose = s ? std::exchange(s->purpose, 0) : 0) objc_release(env, purpose);
+  for (GuestAddr region : regions) objc_release(env, region);
   objc_free_object(env, self);
 }
 
@@ -134,6 +166,33 @@ GuestAddr CLLocation_initWithCoordinate(Environment& env, GuestAddr self, GuestA
                                         double altitude, double horizontal, double vertical, GuestAddr date) {
   double when = date ? ns_date_reference_seconds(env, date) : ns_date_now_reference_seconds();
   objc_host_object_insert_cllocation(objc_runtime(env), self, {lat, lon, altitude, horizontal, vertical, -1.0, -1.0, when});
+  return self;
+}
+GuestAddr CLLocation_initWithCoordinateCourseSpeed(Environment& env, GuestAddr self, GuestAddr, double lat, double lon,
+                                                   double altitude, double horizontal, double vertical, double course,
+                                                   double speed, GuestAddr date) {
+  double when = date ? ns_date_reference_seconds(env, date) : ns_date_now_reference_seconds();
+  objc_host_object_insert_cllocation(objc_runtime(env), self,
+                                     {lat, lon, altitude, horizontal, vertical, course, speed, when});
+  return self;
+}
+// A location in an archive: its eight values as numbers under keys of its own.
+constexpr std::string_view kLocationKeys[] = {"CLLocation.latitude",  "CLLocation.longitude",
+                                              "CLLocation.altitude",  "CLLocation.horizontalAccuracy",
+                                              "CLLocation.verticalAccuracy", "CLLocation.course",
+                                              "CLLocation.speed",     "CLLocation.timestamp"};
+void CLLocation_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const LocationState& s = objc_host_object_get_or_insert<LocationState>(objc_runtime(env), self);
+  const double v[8] = {s.latitude, s.longitude, s.altitude, s.horizontal_accuracy,
+                       s.vertical_accuracy, s.course, s.speed, s.timestamp};
+  devices_encode_doubles(env, coder, kLocationKeys, v);
+}
+GuestAddr CLLocation_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  LocationState s;
+  double* const v[8] = {&s.latitude, &s.longitude, &s.altitude, &s.horizontal_accuracy,
+                        &s.vertical_accuracy, &s.course, &s.speed, &s.timestamp};
+  devices_decode_doubles(env, coder, kLocationKeys, v);
+  objc_host_object_insert_cllocation(objc_runtime(env), self, s);
   return self;
 }
 
@@ -181,6 +240,9 @@ void CLGeocoder_geocode(Environment& env, GuestAddr self, GuestAddr, GuestAddr, 
 }
 void CLGeocoder_geocodeInRegion(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr,
                                 GuestAddr handler) {
+  fail_geocode(env, self, handler);
+}
+void CLGeocoder_geocodeAddressDictionary(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr handler) {
   fail_geocode(env, self, handler);
 }
 void CLGeocoder_cancelGeocode(Environment& env, GuestAddr self, GuestAddr) {
@@ -236,6 +298,15 @@ const HostMethod kManagerMethods[] = {
      HostCallKind::leaf},
     {"allowsBackgroundLocationUpdates", host_fn<&CLLocationManager_allowsBackgroundLocationUpdates>,
      HostCallKind::leaf},
+    {"startMonitoringForRegion:", host_fn<&CLLocationManager_startMonitoringForRegion>},
+    {"startMonitoringForRegion:desiredAccuracy:", host_fn<&CLLocationManager_startMonitoringForRegionWithAccuracy>},
+    {"stopMonitoringForRegion:", &host_stub_nothing, HostCallKind::leaf},
+    {"monitoredRegions", host_fn<&CLLocationManager_monitoredRegions>},
+    {"maximumRegionMonitoringDistance", host_fn<&CLLocationManager_maximumRegionMonitoringDistance>,
+     HostCallKind::leaf},
+    {"headingOrientation", host_fn<&CLLocationManager_headingOrientation>, HostCallKind::leaf},
+    {"setHeadingOrientation:", host_fn<&CLLocationManager_setHeadingOrientation>, HostCallKind::leaf},
+    {"dismissHeadingCalibrationDisplay", &host_stub_nothing, HostCallKind::leaf},
     {"requestWhenInUseAuthorization", &host_stub_nothing, HostCallKind::leaf},
     {"requestAlwaysAuthorization", &host_stub_nothing, HostCallKind::leaf},
     {"dealloc", host_fn<&CLLocationManager_dealloc>},
@@ -244,6 +315,10 @@ const HostMethod kLocationMethods[] = {
     {"initWithLatitude:longitude:", host_fn<&CLLocation_initWithLatitude_longitude>, HostCallKind::leaf},
     {"initWithCoordinate:altitude:horizontalAccuracy:verticalAccuracy:timestamp:",
      host_fn<&CLLocation_initWithCoordinate>},
+    {"initWithCoordinate:altitude:horizontalAccuracy:verticalAccuracy:course:speed:timestamp:",
+     host_fn<&CLLocation_initWithCoordinateCourseSpeed>},
+    {"encodeWithCoder:", host_fn<&CLLocation_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&CLLocation_initWithCoder>},
     {"coordinate", host_fn<&CLLocation_coordinate>, HostCallKind::leaf},
     {"altitude", host_fn<&CLLocation_altitude>, HostCallKind::leaf},
     {"horizontalAccuracy", host_fn<&CLLocation_horizontalAccuracy>, HostCallKind::leaf},
@@ -260,6 +335,7 @@ const HostMethod kGeocoderMethods[] = {
     {"reverseGeocodeLocation:completionHandler:", host_fn<&CLGeocoder_geocode>},
     {"geocodeAddressString:completionHandler:", host_fn<&CLGeocoder_geocode>},
     {"geocodeAddressString:inRegion:completionHandler:", host_fn<&CLGeocoder_geocodeInRegion>},
+    {"geocodeAddressDictionary:completionHandler:", host_fn<&CLGeocoder_geocodeAddressDictionary>},
     {"cancelGeocode", host_fn<&CLGeocoder_cancelGeocode>, HostCallKind::leaf},
     {"isGeocoding", host_fn<&CLGeocoder_isGeocoding>, HostCallKind::leaf},
 };
@@ -272,12 +348,35 @@ GuestAddr build_double(Environment& env) {
   env_cpu(env).memory().write_f64(cell, std::bit_cast<double>(Bits));
   return cell;
 }
-GuestAddr build_error_domain(Environment& env) {
+template <const std::string_view& Text>
+GuestAddr build_string(Environment& env) {
   GuestAddr cell = mem_static_alloc(env, 4);
-  env_cpu(env).memory().write_u32(cell, ns_string_intern(env, kErrorDomain));
+  env_cpu(env).memory().write_u32(cell, ns_string_intern(env, Text));
   return cell;
 }
+constexpr std::string_view kAlternateRegionKey = "kCLErrorUserInfoAlternateRegionKey";
 constexpr uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+// kCLLocationCoordinate2DInvalid: the coordinate (-180, -180).
+GuestAddr build_invalid_coordinate(Environment& env) {
+  GuestAddr cell = mem_static_alloc(env, 16);
+  env_cpu(env).memory().write_f64(cell, -180.0);
+  env_cpu(env).memory().write_f64(cell + 8, -180.0);
+  return cell;
+}
+
+// ---- functions ----
+
+GuestDoubles<2> CLLocationCoordinate2DMake(Environment&, double latitude, double longitude) {
+  return {latitude, longitude};
+}
+// Latitude within +-90 and longitude within +-180 degrees, bounds included; NaN is never valid.
+bool CLLocationCoordinate2DIsValid(Environment&, double latitude, double longitude) {
+  return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
+}
+const HostFunctionEntry kLocationFunctions[] = {
+    {"_CLLocationCoordinate2DMake", host_fn<&CLLocationCoordinate2DMake>, HostCallKind::leaf},
+    {"_CLLocationCoordinate2DIsValid", host_fn<&CLLocationCoordinate2DIsValid>, HostCallKind::leaf},
+};
 
 const DataSymbolEntry kLocationDataSymbols[] = {
     {"_kCLLocationAccuracyBestForNavigation", &build_double<bits(-2.0)>},
@@ -287,7 +386,10 @@ const DataSymbolEntry kLocationDataSymbols[] = {
     {"_kCLLocationAccuracyKilometer", &build_double<bits(1000.0)>},
     {"_kCLLocationAccuracyThreeKilometers", &build_double<bits(3000.0)>},
     {"_kCLDistanceFilterNone", &build_double<bits(-1.0)>},
-    {"_kCLErrorDomain", &build_error_domain},
+    {"_kCLHeadingFilterNone", &build_double<bits(-1.0)>},
+    {"_kCLLocationCoordinate2DInvalid", &build_invalid_coordinate},
+    {"_kCLErrorDomain", &build_string<kErrorDomain>},
+    {"_kCLErrorUserInfoAlternateRegionKey", &build_string<kAlternateRegionKey>},
 };
 
 }  // namespace
@@ -305,25 +407,40 @@ double cl_distance_metres(double lat1, double lon1, double lat2, double lon2) {
 // releases it in the first still gets the second with a live manager.
 void cl_devices_location_tick(Environment& env) {
   DevicesState& d = devices_state(env);
-  if (d.pending_location_managers.empty()) return;
-  d.location_managers_in_tick = std::exchange(d.pending_location_managers, {});
-  const GuestAddr status_sel = objc_intern_selector(env, "locationManager:didChangeAuthorizationStatus:");
-  const GuestAddr fail_sel = objc_intern_selector(env, "locationManager:didFailWithError:");
-  while (!d.location_managers_in_tick.empty()) {
-    GuestAddr manager = d.location_managers_in_tick.front();
-    d.location_managers_in_tick.erase(d.location_managers_in_tick.begin());
-    const LocationManagerState* s = objc_host_object_get_cllocationmanager(objc_runtime(env), manager);
-    if (!s) continue;
-    GuestAddr delegate = s->delegate;
-    if (!delegate) continue;
-    objc_retain(env, manager);
-    if (objc_responds_to_selector_named(env, delegate, "locationManager:didChangeAuthorizationStatus:"))
-      objc_send_message(env, delegate, status_sel, {manager, uint32_t(kStatusDenied)});
-    if (objc_responds_to_selector_named(env, delegate, "locationManager:didFailWithError:")) {
-      GuestAddr error = ns_error_new(env, kErrorDomain, 1, kDeniedText);
-      objc_send_message(env, delegate, fail_sel, {manager, error});
+  if (!d.pending_location_managers.empty()) {
+    d.location_managers_in_tick = std::exchange(d.pending_location_managers, {});
+    const GuestAddr status_sel = objc_intern_selector(env, "locationManager:didChangeAuthorizationStatus:");
+    const GuestAddr fail_sel = objc_intern_selector(env, "locationManager:didFailWithError:");
+    while (!d.location_managers_in_tick.empty()) {
+      GuestAddr manager = d.location_managers_in_tick.front();
+      d.location_managers_in_tick.erase(d.location_managers_in_tick.begin());
+      const LocationManagerState* s = objc_host_object_get_cllocationmanager(objc_runtime(env), manager);
+      if (!s) continue;
+      GuestAddr delegate = s->delegate;
+      if (!delegate) continue;
+      objc_retain(env, manager);
+      if (objc_responds_to_selector_named(env, delegate, "locationManager:didChangeAuthorizationStatus:"))
+        objc_send_message(env, delegate, status_sel, {manager, uint32_t(kStatusDenied)});
+      if (objc_responds_to_selector_named(env, delegate, "locationManager:didFailWithError:")) {
+        GuestAddr error = ns_error_new(env, kErrorDomain, 1, kDeniedText);
+        objc_send_message(env, delegate, fail_sel, {manager, error});
+      }
+      objc_release(env, manager);
     }
-    objc_release(env, manager);
+  }
+  // The regions asked for before this pass; a region asked for from a delegate waits for the next.
+  std::vector<DevicesState::RegionRequest> regions = std::exchange(d.pending_region_failures, {});
+  const GuestAddr region_sel = objc_intern_selector(env, "locationManager:monitoringDidFailForRegion:withError:");
+  for (const DevicesState::RegionRequest& r : regions) {
+    const LocationManagerState* s = objc_host_object_get_cllocationmanager(objc_runtime(env), r.manager);
+    GuestAddr delegate = s ? s->delegate : 0;
+    if (delegate && objc_responds_to_selector_named(env, delegate, "locationManager:monitoringDidFailForRegion:withError:")) {
+      objc_retain(env, r.manager);
+      GuestAddr error = ns_error_new(env, kErrorDomain, 4, kRegionDeniedText);
+      objc_send_message(env, delegate, region_sel, {r.manager, r.region, error});
+      objc_release(env, r.manager);
+    }
+    objc_release(env, r.region);
   }
 }
 
@@ -337,5 +454,6 @@ std::span<const HostClassDescriptor> devices_location_classes() {
 }
 
 std::span<const DataSymbolEntry> devices_data_symbols() { return kLocationDataSymbols; }
+std::span<const HostFunctionEntry> devices_functions() { return kLocationFunctions; }
 
 }  // namespace vh

@@ -11,7 +11,6 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
-#include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/offline/devices/devices.h"
@@ -143,17 +142,12 @@ constexpr std::string_view kSampleKeys[] = {"CMLogItem.timestamp", "CMLogItem.x"
 void CMLogItem_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   const MotionSampleState& s = sample(env, self);
   const double v[4] = {s.timestamp, s.x, s.y, s.z};
-  for (int i = 0; i < 4; i++)
-    objc_send_named(env, coder, "encodeObject:forKey:",
-                    {ns_number_new_autoreleased(env, NumberValue::of_double(v[i])), ns_string_intern(env, kSampleKeys[i])});
+  devices_encode_doubles(env, coder, kSampleKeys, v);
 }
 GuestAddr CMLogItem_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   MotionSampleState s;
-  double* v[4] = {&s.timestamp, &s.x, &s.y, &s.z};
-  for (int i = 0; i < 4; i++) {
-    GuestAddr n = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, kSampleKeys[i])});
-    if (std::optional<NumberValue> value = ns_number_value_of(env, n)) *v[i] = ns_number_to_double(*value);
-  }
+  double* const v[4] = {&s.timestamp, &s.x, &s.y, &s.z};
+  devices_decode_doubles(env, coder, kSampleKeys, v);
   if (MotionSampleState* old = objc_host_object_get_cmmotion_sample(objc_runtime(env), self)) *old = s;
   else objc_host_object_insert_cmmotion_sample(objc_runtime(env), self, s);
   return self;

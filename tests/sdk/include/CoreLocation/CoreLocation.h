@@ -12,11 +12,9 @@ typedef struct {
     CLLocationDegrees longitude;
 } CLLocationCoordinate2D;
 
-static inline CLLocationCoordinate2D CLLocationCoordinate2DMake(CLLocationDegrees latitude,
-                                                                CLLocationDegrees longitude) {
-    CLLocationCoordinate2D c = {latitude, longitude};
-    return c;
-}
+CLLocationCoordinate2D CLLocationCoordinate2DMake(CLLocationDegrees latitude, CLLocationDegrees longitude);
+BOOL CLLocationCoordinate2DIsValid(CLLocationCoordinate2D coordinate);
+extern const CLLocationCoordinate2D kCLLocationCoordinate2DInvalid;
 
 typedef int CLAuthorizationStatus;
 enum {
@@ -27,7 +25,11 @@ enum {
 };
 typedef NSInteger CLActivityType;
 
-enum { kCLErrorLocationUnknown = 0, kCLErrorDenied = 1, kCLErrorNetwork = 2 };
+enum { kCLErrorLocationUnknown = 0, kCLErrorDenied = 1, kCLErrorNetwork = 2, kCLErrorRegionMonitoringDenied = 4 };
+typedef int CLDeviceOrientation;
+enum { CLDeviceOrientationUnknown = 0, CLDeviceOrientationPortrait, CLDeviceOrientationPortraitUpsideDown,
+       CLDeviceOrientationLandscapeLeft, CLDeviceOrientationLandscapeRight, CLDeviceOrientationFaceUp,
+       CLDeviceOrientationFaceDown };
 
 extern const CLLocationAccuracy kCLLocationAccuracyBestForNavigation;
 extern const CLLocationAccuracy kCLLocationAccuracyBest;
@@ -36,11 +38,20 @@ extern const CLLocationAccuracy kCLLocationAccuracyHundredMeters;
 extern const CLLocationAccuracy kCLLocationAccuracyKilometer;
 extern const CLLocationAccuracy kCLLocationAccuracyThreeKilometers;
 extern const CLLocationDistance kCLDistanceFilterNone;
+extern const double kCLHeadingFilterNone;
 extern NSString *const kCLErrorDomain;
+extern NSString *const kCLErrorUserInfoAlternateRegionKey;
 
 @class CLLocationManager, CLHeading, CLRegion;
 
-@interface CLLocation : NSObject <NSCopying>
+@interface CLLocation : NSObject <NSCopying, NSCoding>
+- (id)initWithCoordinate:(CLLocationCoordinate2D)coordinate
+                altitude:(CLLocationDistance)altitude
+      horizontalAccuracy:(CLLocationAccuracy)hAccuracy
+        verticalAccuracy:(CLLocationAccuracy)vAccuracy
+                  course:(CLLocationDirection)course
+                   speed:(CLLocationSpeed)speed
+               timestamp:(NSDate *)timestamp;
 - (id)initWithLatitude:(CLLocationDegrees)latitude longitude:(CLLocationDegrees)longitude;
 - (id)initWithCoordinate:(CLLocationCoordinate2D)coordinate
                 altitude:(CLLocationDistance)altitude
@@ -65,6 +76,9 @@ extern NSString *const kCLErrorDomain;
 - (void)locationManager:(CLLocationManager *)manager
     didUpdateToLocation:(CLLocation *)newLocation
            fromLocation:(CLLocation *)oldLocation;
+- (void)locationManager:(CLLocationManager *)manager
+    monitoringDidFailForRegion:(CLRegion *)region
+                     withError:(NSError *)error;
 @end
 
 @interface CLLocationManager : NSObject
@@ -102,6 +116,14 @@ extern NSString *const kCLErrorDomain;
 - (BOOL)allowsBackgroundLocationUpdates;
 - (void)requestWhenInUseAuthorization;
 - (void)requestAlwaysAuthorization;
+- (CLDeviceOrientation)headingOrientation;
+- (void)setHeadingOrientation:(CLDeviceOrientation)orientation;
+- (void)dismissHeadingCalibrationDisplay;
+- (CLLocationDistance)maximumRegionMonitoringDistance;
+- (NSSet *)monitoredRegions;
+- (void)startMonitoringForRegion:(CLRegion *)region;
+- (void)startMonitoringForRegion:(CLRegion *)region desiredAccuracy:(CLLocationAccuracy)accuracy;
+- (void)stopMonitoringForRegion:(CLRegion *)region;
 @end
 
 typedef void (^CLGeocodeCompletionHandler)(NSArray *placemarks, NSError *error);
@@ -112,6 +134,7 @@ typedef void (^CLGeocodeCompletionHandler)(NSArray *placemarks, NSError *error);
 - (void)geocodeAddressString:(NSString *)address
                     inRegion:(CLRegion *)region
            completionHandler:(CLGeocodeCompletionHandler)handler;
+- (void)geocodeAddressDictionary:(NSDictionary *)address completionHandler:(CLGeocodeCompletionHandler)handler;
 - (void)cancelGeocode;
 - (BOOL)isGeocoding;
 @end
