@@ -1,6 +1,8 @@
 /* Game Center with a local player who never signs in: handlers run on a later pass with errors 3
    and 6, and the model objects keep, clamp and format what the app sets. */
 #import <GameKit/GameKit.h>
+#import <GameKit/GKViewControllers.h>
+#import <UIKit/UIKit.h>
 #import <objc/message.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -176,6 +178,45 @@ static void leaderboard_cases(void) {
     [d release];
 }
 
+/* Archiving, the default leaderboard, the system's achievement pictures and the members that only
+   loaded objects fill. */
+static void archive_cases(void) {
+    GKScore *s = [[[GKScore alloc] initWithCategory:@"board"] autorelease];
+    [s setValue:-42];
+    [s setContext:0x1122334455667788ULL];
+    printf("score default leaderboard: %d", [s shouldSetDefaultLeaderboard]);
+    [s setShouldSetDefaultLeaderboard:YES];
+    printf(" set %d\n", [s shouldSetDefaultLeaderboard]);
+    GKScore *t = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:s]];
+    printf("score archived: class %s value %lld context %llx category %s same date %d default %d\n",
+           [NSStringFromClass([t class]) UTF8String], [t value], [t context], [[t category] UTF8String],
+           [[t date] isEqual:[s date]], [t shouldSetDefaultLeaderboard]);
+    GKAchievement *a = [[[GKAchievement alloc] initWithIdentifier:@"first"] autorelease];
+    [a setPercentComplete:37.5];
+    [a setShowsCompletionBanner:YES];
+    GKAchievement *b = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:a]];
+    printf("achievement archived: %s %.1f banner %d dated %d\n", [[b identifier] UTF8String], [b percentComplete],
+           [b showsCompletionBanner], [[b lastReportedDate] isEqual:[a lastReportedDate]]);
+    GKAchievementDescription *d = [[[GKAchievementDescription alloc] init] autorelease];
+    GKAchievementDescription *e = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:d]];
+    printf("description archived: class %s title %p\n", [NSStringFromClass([e class]) UTF8String], (void *)[e title]);
+
+    [GKLeaderboard setDefaultLeaderboard:@"weekly" withCompletionHandler:^(NSError *err) { note(code_of(err)); }];
+    [GKLeaderboard setDefaultLeaderboard:nil withCompletionHandler:nil];
+    pass();
+    take("set default leaderboard");
+    GKLeaderboard *board = [[[GKLeaderboard alloc] init] autorelease];
+    NSRange max = [board maxRange];
+    printf("unloaded leaderboard: title %p max range %u %u\n", (void *)[board title], (unsigned)max.location,
+           (unsigned)max.length);
+    UIImage *incomplete = [GKAchievementDescription incompleteAchievementImage];
+    UIImage *placeholder = [GKAchievementDescription placeholderCompletedAchievementImage];
+    printf("pictures: %.0fx%.0f scale %.0f, %.0fx%.0f, differ %d\n", [incomplete size].width, [incomplete size].height,
+           [incomplete scale], [placeholder size].width, [placeholder size].height, incomplete != placeholder);
+    printf("friend requests: at most %u; notification %s\n", (unsigned)[GKFriendRequestComposeViewController maxNumberOfRecipients],
+           [GKPlayerDidChangeNotificationName UTF8String]);
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     events = [[NSMutableArray alloc] init];
@@ -184,6 +225,7 @@ int main(void) {
     score_cases();
     achievement_cases();
     leaderboard_cases();
+    archive_cases();
     [pool release];
     return 0;
 }

@@ -156,6 +156,11 @@ static void voice_cases(void) {
     }
     [v setMicrophoneMuted:YES];
     printf("muted: %d, VoIP allowed %d\n", [v isMicrophoneMuted], [GKVoiceChatService isVoIPAllowed]);
+    printf("metering: %d %d", [v isInputMeteringEnabled], [v isOutputMeteringEnabled]);
+    [v setInputMeteringEnabled:YES];
+    [v setOutputMeteringEnabled:(BOOL)0x100];
+    printf(" set %d %d levels %.1f %.1f\n", [v isInputMeteringEnabled], [v isOutputMeteringEnabled], [v inputMeterLevel],
+           [v outputMeterLevel]);
     NSError *e = nil;
     printf("start: %d\n", [v startVoiceChatWithParticipantID:@"42" error:&e]);
     print_error("start error", e);

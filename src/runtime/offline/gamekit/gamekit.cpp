@@ -2,6 +2,8 @@
 #include "runtime/offline/gamekit/gamekit.h"
 
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 #include "runtime/abi/adapter.h"
@@ -10,6 +12,7 @@
 #include "runtime/core/env.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/error.h"
+#include "runtime/foundation/number.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
@@ -19,6 +22,7 @@
 #include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/image.h"
 
 namespace vh {
 
@@ -72,6 +76,10 @@ void load(Environment& env, GuestAddr, GuestAddr, GuestAddr handler) {
 // The player loaders, whose handler follows another argument: (nil, error).
 void load_after_argument(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr handler) {
   fail_later<1>(env, handler, kNotAuthenticated, kNotAuthenticatedText);
+}
+// Setting the default leaderboard: (error), the handler after the category.
+void report_after_argument(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr handler) {
+  fail_later<0>(env, handler, kNotAuthenticated, kNotAuthenticatedText);
 }
 // The categories loader: (nil, nil, error).
 void load_categories(Environment& env, GuestAddr, GuestAddr, GuestAddr handler) {
@@ -129,6 +137,52 @@ GuestAddr GKScore_formattedValue(Environment& env, GuestAddr self, GuestAddr) {
   return objc_autorelease(env, ns_string_from_utf8(env, std::string_view(text, size_t(end - text))));
 }
 
+// ---- archiving: each field under a key of its own, numbers as NSNumber ----
+
+GuestAddr key(Environment& env, std::string_view name) { return ns_string_intern(env, name); }
+void encode_object(Environment& env, GuestAddr coder, std::string_view name, GuestAddr value) {
+  objc_send_named(env, coder, "encodeObject:forKey:", {value, key(env, name)});
+}
+void encode_number(Environment& env, GuestAddr coder, std::string_view name, const NumberValue& value) {
+  encode_object(env, coder, name, ns_number_new_autoreleased(env, value));
+}
+GuestAddr decode_object(Environment& env, GuestAddr coder, std::string_view name) {
+  return objc_send_named(env, coder, "decodeObjectForKey:", {key(env, name)});
+}
+// The decoded object retained for a state that owns it.
+GuestAddr decode_owned(Environment& env, GuestAddr coder, std::string_view name) {
+  return objc_retain(env, decode_object(env, coder, name));
+}
+std::optional<NumberValue> decode_number(Environment& env, GuestAddr coder, std::string_view name) {
+  return ns_number_value_of(env, decode_object(env, coder, name));
+}
+// Gives the object the decoded state and releases what its old state owned; the receiver.
+template <class S, GuestAddr S::*... Owned>
+GuestAddr replace_state(Environment& env, GuestAddr self, const S& decoded) {
+  const S old = std::exchange(objc_host_object_get_or_insert<S>(objc_runtime(env), self), decoded);
+  (objc_release(env, old.*Owned), ...);
+  return self;
+}
+
+void GKScore_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const GkScoreState s = score_state(env, self);
+  encode_number(env, coder, "GKScore.value", NumberValue::of_int(s.value));
+  encode_number(env, coder, "GKScore.context", NumberValue::of_uint(s.context));
+  encode_object(env, coder, "GKScore.category", s.category);
+  encode_object(env, coder, "GKScore.date", s.date);
+  encode_number(env, coder, "GKScore.shouldSetDefaultLeaderboard", NumberValue::of_bool(s.should_set_default_leaderboard));
+}
+GuestAddr GKScore_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GkScoreState s;
+  if (auto n = decode_number(env, coder, "GKScore.value")) s.value = ns_number_to_int64(*n);
+  if (auto n = decode_number(env, coder, "GKScore.context")) s.context = uint64_t(ns_number_to_int64(*n));
+  if (auto n = decode_number(env, coder, "GKScore.shouldSetDefaultLeaderboard"))
+    s.should_set_default_leaderboard = ns_number_to_int64(*n) != 0;
+  s.category = decode_owned(env, coder, "GKScore.category");
+  s.date = decode_owned(env, coder, "GKScore.date");
+  return replace_state<GkScoreState, &GkScoreState::category, &GkScoreState::date>(env, self, s);
+}
+
 // ---- GKAchievement ----
 
 GkAchievementState& achievement_state(Environment& env, GuestAddr self) {
@@ -161,6 +215,51 @@ bool GKAchievement_isCompleted(Environment& env, GuestAddr self, GuestAddr) {
   return achievement_state(env, self).percent_complete >= 100.0;
 }
 
+void GKAchievement_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const GkAchievementState s = achievement_state(env, self);
+  encode_object(env, coder, "GKAchievement.identifier", s.identifier);
+  encode_number(env, coder, "GKAchievement.percentComplete", NumberValue::of_double(s.percent_complete));
+  encode_object(env, coder, "GKAchievement.lastReportedDate", s.last_reported_date);
+  encode_number(env, coder, "GKAchievement.showsCompletionBanner", NumberValue::of_bool(s.shows_completion_banner));
+}
+GuestAddr GKAchievement_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GkAchievementState s;
+  if (auto n = decode_number(env, coder, "GKAchievement.percentComplete")) s.percent_complete = ns_number_to_double(*n);
+  if (auto n = decode_number(env, coder, "GKAchievement.showsCompletionBanner"))
+    s.shows_completion_banner = ns_number_to_int64(*n) != 0;
+  s.identifier = decode_owned(env, coder, "GKAchievement.identifier");
+  s.last_reported_date = decode_owned(env, coder, "GKAchievement.lastReportedDate");
+  return replace_state<GkAchievementState, &GkAchievementState::identifier, &GkAchievementState::last_reported_date>(
+      env, self, s);
+}
+
+// ---- GKAchievementDescription ----
+
+// The system's common pictures of an achievement, drawn here: a 64-point disc at scale 2, grey
+// for one not yet earned and gold for an earned one whose own image is not loaded.
+template <uint8_t R, uint8_t G, uint8_t B>
+GuestAddr GKAchievementDescription_class_image(Environment& env, GuestAddr, GuestAddr) {
+  constexpr uint32_t kSide = 128;
+  CgImageState disc;
+  disc.width = disc.height = kSide;
+  disc.has_alpha = true;
+  disc.pixels.assign(size_t(kSide) * kSide * 4, 0);
+  const float centre = kSide / 2.0f, radius = kSide / 2.0f - 1.0f;
+  for (uint32_t y = 0; y < kSide; y++)
+    for (uint32_t x = 0; x < kSide; x++) {
+      const float dx = float(x) + 0.5f - centre, dy = float(y) + 0.5f - centre;
+      // One pixel of soft edge.
+      float cover = radius + 0.5f - std::sqrt(dx * dx + dy * dy);
+      cover = cover < 0.0f ? 0.0f : cover > 1.0f ? 1.0f : cover;
+      uint8_t* p = &disc.pixels[(size_t(y) * kSide + x) * 4];
+      p[0] = R;
+      p[1] = G;
+      p[2] = B;
+      p[3] = uint8_t(cover * 255.0f + 0.5f);
+    }
+  return ui_image_new_from_pixels(env, std::move(disc), 2.0f);
+}
+
 // ---- GKLeaderboard ----
 
 GkLeaderboardState& leaderboard_state(Environment& env, GuestAddr self) {
@@ -188,6 +287,9 @@ void GKLeaderboard_setRange(Environment& env, GuestAddr self, GuestAddr, NsRange
   s.range_location = range.location;
   s.range_length = range.length;
 }
+
+// The range of the scores a load found: none before a load, and no load succeeds.
+NsRange GKLeaderboard_maxRange(Environment&, GuestAddr, GuestAddr) { return {0, 0}; }
 
 // The deallocs release what the states own, in this order, then free the objects.
 constexpr HostFn kLeaderboardDealloc = host_fn<&objc_dealloc_releasing<GkLeaderboardState,
@@ -233,6 +335,12 @@ const HostMethod kScoreMethods[] = {
     {"setContext:", host_fn<&GKScore_setContext>, HostCallKind::leaf},
     {"date", host_fn<&GKScore_date>, HostCallKind::leaf},
     {"formattedValue", host_fn<&GKScore_formattedValue>},
+    {"shouldSetDefaultLeaderboard",
+     host_fn<&objc_state_get<GkScoreState, &GkScoreState::should_set_default_leaderboard>>, HostCallKind::leaf},
+    {"setShouldSetDefaultLeaderboard:",
+     host_fn<&objc_state_set<GkScoreState, &GkScoreState::should_set_default_leaderboard>>, HostCallKind::leaf},
+    {"encodeWithCoder:", host_fn<&GKScore_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&GKScore_initWithCoder>},
     {"playerID", &host_stub_return_zero, HostCallKind::leaf},
     {"rank", &host_stub_return_zero, HostCallKind::leaf},
     {"reportScoreWithCompletionHandler:", host_fn<&report>},
@@ -258,10 +366,13 @@ const HostMethod kAchievementMethods[] = {
     {"setShowsCompletionBanner:",
      host_fn<&objc_state_set<GkAchievementState, &GkAchievementState::shows_completion_banner>>, HostCallKind::leaf},
     {"reportAchievementWithCompletionHandler:", host_fn<&report>},
+    {"encodeWithCoder:", host_fn<&GKAchievement_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&GKAchievement_initWithCoder>},
     {"dealloc", kAchievementDealloc},
 };
 const HostMethod kLeaderboardClassMethods[] = {
     {"loadCategoriesWithCompletionHandler:", host_fn<&load_categories>},
+    {"setDefaultLeaderboard:withCompletionHandler:", host_fn<&report_after_argument>},
 };
 const HostMethod kLeaderboardMethods[] = {
     {"init", host_fn<&GKLeaderboard_init>, HostCallKind::leaf},
@@ -280,11 +391,15 @@ const HostMethod kLeaderboardMethods[] = {
     {"scores", &host_stub_return_zero, HostCallKind::leaf},
     {"localPlayerScore", &host_stub_return_zero, HostCallKind::leaf},
     {"isLoading", &host_stub_return_zero, HostCallKind::leaf},
+    {"title", &host_stub_return_zero, HostCallKind::leaf},
+    {"maxRange", host_fn<&GKLeaderboard_maxRange>, HostCallKind::leaf},
     {"loadScoresWithCompletionHandler:", host_fn<&load>},
     {"dealloc", kLeaderboardDealloc},
 };
 const HostMethod kDescriptionClassMethods[] = {
     {"loadAchievementDescriptionsWithCompletionHandler:", host_fn<&load>},
+    {"incompleteAchievementImage", host_fn<&GKAchievementDescription_class_image<160, 160, 160>>},
+    {"placeholderCompletedAchievementImage", host_fn<&GKAchievementDescription_class_image<235, 180, 40>>},
 };
 const HostMethod kDescriptionMethods[] = {
     {"identifier", &host_stub_return_zero, HostCallKind::leaf},
@@ -295,6 +410,9 @@ const HostMethod kDescriptionMethods[] = {
     {"maximumPoints", &host_stub_return_zero, HostCallKind::leaf},
     {"isHidden", &host_stub_return_zero, HostCallKind::leaf},
     {"loadImageWithCompletionHandler:", host_fn<&load>},
+    // A description holds nothing before it is loaded, so its archive is empty.
+    {"encodeWithCoder:", &host_stub_return_void, HostCallKind::leaf},
+    {"initWithCoder:", &host_stub_return_self, HostCallKind::leaf},
 };
 const HostClassDescriptor kGamekitClasses[] = {
     {"GKPlayer", kPlayerClassMethods, kPlayerMethods, "NSObject"},
@@ -308,6 +426,7 @@ const HostClassDescriptor kGamekitClasses[] = {
 constexpr StringConstant kGamekitStringConstants[] = {
     {"_GKPlayerAuthenticationDidChangeNotificationName", "GKPlayerAuthenticationDidChangeNotificationName"},
     {"_GKErrorDomain", kDomain},
+    {"_GKPlayerDidChangeNotificationName", "GKPlayerDidChangeNotificationName"},
 };
 constexpr auto kDataSymbols = string_constant_symbols<kGamekitStringConstants>();
 

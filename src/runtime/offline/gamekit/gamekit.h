@@ -28,6 +28,7 @@ struct GkScoreState {
   uint64_t context = 0;
   GuestAddr category = 0;  // owned copy
   GuestAddr date = 0;      // owned
+  bool should_set_default_leaderboard = false;
 };
 VH_HOST_STATE_ACCESSORS(GkScoreState, gkscore)
 

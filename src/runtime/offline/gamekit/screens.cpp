@@ -117,6 +117,9 @@ constexpr HostFn kDelegate = host_fn<&ui_drawn_get_object<Record, &Record::deleg
 constexpr HostFn kSetDelegate = host_fn<&service_set_field<Record, &Record::delegate>>;
 constexpr HostFn kDealloc = host_fn<&GKScreen_dealloc>;
 
+const HostMethod kFriendClassMethods[] = {
+    {"maxNumberOfRecipients", &host_stub_return_zero, HostCallKind::leaf},
+};
 const HostMethod kFriendMethods[] = {
     {"init", host_fn<&GKScreen_init<kFriendTitle>>},
     {"composeViewDelegate", kDelegate},
@@ -146,7 +149,7 @@ const HostMethod kLeaderboardMethods[] = {
     {"dealloc", kDealloc},
 };
 const HostClassDescriptor kScreensClasses[] = {
-    {"GKFriendRequestComposeViewController", {}, kFriendMethods, "UINavigationController"},
+    {"GKFriendRequestComposeViewController", kFriendClassMethods, kFriendMethods, "UINavigationController"},
     {"GKAchievementViewController", {}, kAchievementMethods, "UINavigationController"},
     {"GKLeaderboardViewController", {}, kLeaderboardMethods, "UINavigationController"},
 };

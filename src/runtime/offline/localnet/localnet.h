@@ -37,6 +37,7 @@ struct GkVoiceChatServiceState {
   GuestAddr client = 0;  // not retained, never sent anything
   float remote_participant_volume = 1.0f;
   bool microphone_muted = false;
+  bool input_metering_enabled = false, output_metering_enabled = false;
 };
 VH_HOST_STATE_ACCESSORS(GkVoiceChatServiceState, gkvoicechatservice)
 

@@ -135,6 +135,9 @@ void GKVoiceChatService_setRemoteParticipantVolume(Environment& env, GuestAddr s
   voice_state(env, self).remote_participant_volume = volume < 0.0f ? 0.0f : volume > 1.0f ? 1.0f : volume;
 }
 
+// No chat ever runs, so the meters read silence: the floor of the decibel scale.
+float GKVoiceChatService_meterLevel(Environment&, GuestAddr, GuestAddr) { return -160.0f; }
+
 // Releases what the state owns, in this order, then frees the object.
 constexpr HostFn kSessionDealloc = host_fn<&objc_dealloc_releasing<GkSessionState,
                                     &GkSessionState::session_id,
@@ -189,6 +192,20 @@ const HostMethod kVoiceChatMethods[] = {
      host_fn<&objc_state_set<GkVoiceChatServiceState, &GkVoiceChatServiceState::microphone_muted>>, HostCallKind::leaf},
     {"remoteParticipantVolume", host_fn<&GKVoiceChatService_remoteParticipantVolume>, HostCallKind::leaf},
     {"setRemoteParticipantVolume:", host_fn<&GKVoiceChatService_setRemoteParticipantVolume>, HostCallKind::leaf},
+    {"isInputMeteringEnabled",
+     host_fn<&objc_state_get<GkVoiceChatServiceState, &GkVoiceChatServiceState::input_metering_enabled>>,
+     HostCallKind::leaf},
+    {"setInputMeteringEnabled:",
+     host_fn<&objc_state_set<GkVoiceChatServiceState, &GkVoiceChatServiceState::input_metering_enabled>>,
+     HostCallKind::leaf},
+    {"isOutputMeteringEnabled",
+     host_fn<&objc_state_get<GkVoiceChatServiceState, &GkVoiceChatServiceState::output_metering_enabled>>,
+     HostCallKind::leaf},
+    {"setOutputMeteringEnabled:",
+     host_fn<&objc_state_set<GkVoiceChatServiceState, &GkVoiceChatServiceState::output_metering_enabled>>,
+     HostCallKind::leaf},
+    {"inputMeterLevel", host_fn<&GKVoiceChatService_meterLevel>, HostCallKind::leaf},
+    {"outputMeterLevel", host_fn<&GKVoiceChatService_meterLevel>, HostCallKind::leaf},
 };
 
 }  // namespace

@@ -29,6 +29,7 @@
 @end
 
 @interface GKFriendRequestComposeViewController : UINavigationController
++ (NSUInteger)maxNumberOfRecipients;
 - (id<GKFriendRequestComposeViewControllerDelegate>)composeViewDelegate;
 - (void)setComposeViewDelegate:(id<GKFriendRequestComposeViewControllerDelegate>)delegate;
 - (void)setMessage:(NSString *)message;

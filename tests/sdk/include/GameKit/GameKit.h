@@ -5,6 +5,7 @@ extern NSString *const GKSessionErrorDomain;
 extern NSString *const GKVoiceChatServiceErrorDomain;
 extern NSString *const GKErrorDomain;
 extern NSString *const GKPlayerAuthenticationDidChangeNotificationName;
+extern NSString *const GKPlayerDidChangeNotificationName;
 
 enum {
     GKSessionInvalidParameterError = 30500,
@@ -94,6 +95,12 @@ enum { GKSendDataReliable = 0, GKSendDataUnreliable = 1 };
 - (void)setMicrophoneMuted:(BOOL)muted;
 - (float)remoteParticipantVolume;
 - (void)setRemoteParticipantVolume:(float)volume;
+- (BOOL)isInputMeteringEnabled;
+- (void)setInputMeteringEnabled:(BOOL)enabled;
+- (BOOL)isOutputMeteringEnabled;
+- (void)setOutputMeteringEnabled:(BOOL)enabled;
+- (float)inputMeterLevel;
+- (float)outputMeterLevel;
 @end
 
 @class UIImage;
@@ -122,7 +129,9 @@ enum { GKLeaderboardTimeScopeToday = 0, GKLeaderboardTimeScopeWeek, GKLeaderboar
 typedef NSInteger GKLeaderboardPlayerScope;
 enum { GKLeaderboardPlayerScopeGlobal = 0, GKLeaderboardPlayerScopeFriendsOnly };
 
-@interface GKScore : NSObject
+@interface GKScore : NSObject <NSCoding>
+- (BOOL)shouldSetDefaultLeaderboard;
+- (void)setShouldSetDefaultLeaderboard:(BOOL)flag;
 - (id)initWithCategory:(NSString *)category;
 - (NSString *)category;
 - (void)setCategory:(NSString *)category;
@@ -137,7 +146,7 @@ enum { GKLeaderboardPlayerScopeGlobal = 0, GKLeaderboardPlayerScopeFriendsOnly }
 - (void)reportScoreWithCompletionHandler:(void (^)(NSError *error))handler;
 @end
 
-@interface GKAchievement : NSObject
+@interface GKAchievement : NSObject <NSCoding>
 + (void)loadAchievementsWithCompletionHandler:(void (^)(NSArray *achievements, NSError *error))handler;
 + (void)resetAchievementsWithCompletionHandler:(void (^)(NSError *error))handler;
 - (id)initWithIdentifier:(NSString *)identifier;
@@ -155,7 +164,10 @@ enum { GKLeaderboardPlayerScopeGlobal = 0, GKLeaderboardPlayerScopeFriendsOnly }
 
 @interface GKLeaderboard : NSObject
 + (void)loadCategoriesWithCompletionHandler:(void (^)(NSArray *categories, NSArray *titles, NSError *error))handler;
++ (void)setDefaultLeaderboard:(NSString *)categoryID withCompletionHandler:(void (^)(NSError *error))handler;
 - (id)initWithPlayerIDs:(NSArray *)playerIDs;
+- (NSString *)title;
+- (NSRange)maxRange;
 - (NSString *)category;
 - (void)setCategory:(NSString *)category;
 - (GKLeaderboardTimeScope)timeScope;
@@ -170,7 +182,9 @@ enum { GKLeaderboardPlayerScopeGlobal = 0, GKLeaderboardPlayerScopeFriendsOnly }
 - (void)loadScoresWithCompletionHandler:(void (^)(NSArray *scores, NSError *error))handler;
 @end
 
-@interface GKAchievementDescription : NSObject
+@interface GKAchievementDescription : NSObject <NSCoding>
++ (UIImage *)incompleteAchievementImage;
++ (UIImage *)placeholderCompletedAchievementImage;
 + (void)loadAchievementDescriptionsWithCompletionHandler:(void (^)(NSArray *descriptions, NSError *error))handler;
 - (NSString *)identifier;
 - (NSString *)title;
