@@ -1,93 +1,288 @@
+// The address book objects, records (people and groups), their functions and constants, and the
+// people picker; the multi-values are in multivalue.cpp, the vCards in vcard.cpp.
 #include "runtime/offline/addressbook/addressbook.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "common/text.h"
 #include "runtime/abi/adapter.h"
-#include "runtime/abi/stubs.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_constants.h"
 #include "runtime/foundation/string_search.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"
+#include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/offline/addressbook/addressbook_internal.h"
 #include "runtime/offline/records/addressbook.h"
 
 namespace vh {
+
+AbPersonState& ab_record_state(Environment& env, GuestAddr record) {
+  if (AbPersonState* s = objc_host_object_get_abperson(objc_runtime(env), record)) return *s;
+  env_guest_crash(env, "AddressBook record function called with " + hex_text(record) + ", which is not an ABPerson");
+}
+GuestAddr ab_person_create(Environment& env) {
+  GuestAddr person = objc_alloc_instance(env, objc_class_by_name(env, "ABPerson"));
+  objc_host_object_insert_abperson(objc_runtime(env), person, {});
+  return person;
+}
+void ab_record_set_value(Environment& env, GuestAddr record, uint32_t property, GuestAddr value) {
+  objc_retain(env, value);
+  GuestAddr old = std::exchange(ab_record_state(env, record).properties[property], value);
+  if (old) objc_release(env, old);
+}
+std::string ab_record_string(Environment& env, GuestAddr record, uint32_t property) {
+  const AbPersonState& s = ab_record_state(env, record);
+  auto it = s.properties.find(property);
+  GuestAddr value = it == s.properties.end() ? 0 : it->second;
+  return value ? ns_string_to_utf8(env, value) : std::string();
+}
 
 namespace {
 
 GuestAddr new_of(Environment& env, std::string_view cls) { return objc_alloc_instance(env, objc_class_by_name(env, cls)); }
 
-AbPersonState& person_state(Environment& env, GuestAddr person) {
-  if (AbPersonState* s = objc_host_object_get_abperson(objc_runtime(env), person)) return *s;
-  env_guest_crash(env, "AddressBook record function called with " + hex_text(person) + ", which is not an ABPerson");
-}
-AbMultiValueState& multi_value_state(Environment& env, GuestAddr mv) {
-  if (AbMultiValueState* s = objc_host_object_get_abmultivalue(objc_runtime(env), mv)) return *s;
-  env_guest_crash(env, "ABMultiValue function called with " + hex_text(mv) + ", which is not an ABMultiValue");
+constexpr uint32_t kPersonType = 0, kGroupType = 1;  // kABPersonType, kABGroupType
+
+GuestAddr new_array(Environment& env, std::span<const GuestAddr> items) {
+  return ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), items);
 }
 
 // ---- the address book ----
 
-GuestAddr ABAddressBookCreate(Environment& env) { return new_of(env, "ABAddressBook"); }
-GuestAddr ABAddressBookCopyArrayOfAllPeople(Environment& env, GuestAddr) {
-  GuestAddr array = new_of(env, "NSArray");
-  objc_host_object_insert_nsarray(objc_runtime(env), array, {});
-  return objc_retain(env, objc_autorelease(env, array));
+// The book's state, made empty on first need; nullptr for NULL.
+AbAddressBookState* book_state(Environment& env, GuestAddr book) {
+  if (!book) return nullptr;
+  return &objc_host_object_get_or_insert<AbAddressBookState>(objc_runtime(env), book);
 }
-// No record is ever added to the book, so no one has the name.
-GuestAddr ABAddressBookCopyPeopleWithName(Environment& env, GuestAddr book, GuestAddr) {
+std::vector<GuestAddr> book_records(Environment& env, GuestAddr book, uint32_t type) {
+  std::vector<GuestAddr> found;
+  const AbAddressBookState* b = book_state(env, book);
+  if (!b) return found;
+  for (GuestAddr record : b->records)
+    if (const AbPersonState* s = objc_host_object_get_abperson(objc_runtime(env), record); s && s->record_type == type)
+      found.push_back(record);
+  return found;
+}
+// Replaces a held list by another, retaining the new entries before releasing the old.
+void replace_held(Environment& env, std::vector<GuestAddr>& list, std::vector<GuestAddr> items) {
+  for (GuestAddr item : items) objc_retain(env, item);
+  std::vector<GuestAddr> old = std::exchange(list, std::move(items));
+  for (GuestAddr item : old) objc_release(env, item);
+}
+
+GuestAddr ABAddressBookCreate(Environment& env) {
+  GuestAddr book = new_of(env, "ABAddressBook");
+  objc_host_object_insert_abaddressbook(objc_runtime(env), book, {});
+  return book;
+}
+uint32_t ABAddressBookAddRecord(Environment& env, GuestAddr book, GuestAddr record, GuestAddr) {
+  ab_record_state(env, record);
+  AbAddressBookState* b = book_state(env, book);
+  if (!b) return 0;
+  if (std::find(b->records.begin(), b->records.end(), record) != b->records.end()) return 1;
+  objc_retain(env, record);
+  b = book_state(env, book);
+  b->records.push_back(record);
+  b->unsaved = true;
+  return 1;
+}
+// False for a record the book does not hold.
+uint32_t ABAddressBookRemoveRecord(Environment& env, GuestAddr book, GuestAddr record, GuestAddr) {
+  AbAddressBookState* b = book_state(env, book);
+  if (!b) return 0;
+  auto it = std::find(b->records.begin(), b->records.end(), record);
+  if (it == b->records.end()) return 0;
+  b->records.erase(it);
+  b->unsaved = true;
+  objc_release(env, record);
+  return 1;
+}
+// Saving gives each record its identifier within the book (from 1 on) and makes the book's
+// records the ones Revert returns to.
+uint32_t ABAddressBookSave(Environment& env, GuestAddr book, GuestAddr) {
+  AbAddressBookState* b = book_state(env, book);
+  if (!b) return 0;
+  for (GuestAddr record : b->records)
+    if (AbPersonState* s = objc_host_object_get_abperson(objc_runtime(env), record); s && s->record_id < 0)
+      s->record_id = b->next_record_id++;
+  std::vector<GuestAddr> now = b->records;
+  b->unsaved = false;
+  replace_held(env, book_state(env, book)->saved, std::move(now));
+  return 1;
+}
+uint32_t ABAddressBookHasUnsavedChanges(Environment& env, GuestAddr book) {
+  const AbAddressBookState* b = book_state(env, book);
+  return b && b->unsaved ? 1 : 0;
+}
+void ABAddressBookRevert(Environment& env, GuestAddr book) {
+  AbAddressBookState* b = book_state(env, book);
+  if (!b) return;
+  std::vector<GuestAddr> saved = b->saved;
+  b->unsaved = false;
+  replace_held(env, book_state(env, book)->records, std::move(saved));
+}
+// Nothing but the app changes this book, so a registered callback is kept and never called.
+void ABAddressBookRegisterExternalChangeCallback(Environment& env, GuestAddr book, GuestAddr callback,
+                                                 GuestAddr context) {
+  if (AbAddressBookState* b = book_state(env, book); b && callback) b->callbacks.push_back({callback, context});
+}
+void ABAddressBookUnregisterExternalChangeCallback(Environment& env, GuestAddr book, GuestAddr callback,
+                                                   GuestAddr context) {
+  if (AbAddressBookState* b = book_state(env, book))
+    std::erase_if(b->callbacks, [&](const AbExternalChangeCallback& c) {
+      return c.callback == callback && (!context || c.context == context);
+    });
+}
+
+// People sorted by name under the ordering, ties in the book's order.
+void sort_people(Environment& env, std::vector<GuestAddr>& people, uint32_t ordering);
+
+GuestAddr ABAddressBookCopyArrayOfAllPeople(Environment& env, GuestAddr book) {
+  return new_array(env, book_records(env, book, kPersonType));
+}
+// The book has one source, its own: every person is in it.
+GuestAddr ABAddressBookCopyArrayOfAllPeopleInSource(Environment& env, GuestAddr book, GuestAddr) {
   return ABAddressBookCopyArrayOfAllPeople(env, book);
 }
-
-// ---- persons ----
-
-GuestAddr ABPersonCreate(Environment& env) {
-  GuestAddr person = new_of(env, "ABPerson");
-  objc_host_object_insert_abperson(objc_runtime(env), person, {});
-  return person;
+GuestAddr ABAddressBookCopyArrayOfAllPeopleInSourceWithSortOrdering(Environment& env, GuestAddr book, GuestAddr,
+                                                                   uint32_t ordering) {
+  std::vector<GuestAddr> people = book_records(env, book, kPersonType);
+  sort_people(env, people, ordering);
+  return new_array(env, people);
 }
+uint32_t ABAddressBookGetPersonCount(Environment& env, GuestAddr book) {
+  return uint32_t(book_records(env, book, kPersonType).size());
+}
+GuestAddr ABAddressBookCopyArrayOfAllGroups(Environment& env, GuestAddr book) {
+  return new_array(env, book_records(env, book, kGroupType));
+}
+uint32_t ABAddressBookGetGroupCount(Environment& env, GuestAddr book) {
+  return uint32_t(book_records(env, book, kGroupType).size());
+}
+template <uint32_t Type>
+GuestAddr ABAddressBookGetRecordWithRecordID(Environment& env, GuestAddr book, int32_t id) {
+  for (GuestAddr record : book_records(env, book, Type))
+    if (ab_record_state(env, record).record_id == id && id >= 0) return record;
+  return 0;
+}
+
+std::string composite_name(Environment& env, GuestAddr record);
+
+// A prefix search: a person matches when every word of the query begins a word of the person's
+// composite name, ignoring case.
+GuestAddr ABAddressBookCopyPeopleWithName(Environment& env, GuestAddr book, GuestAddr name) {
+  auto words = [](const std::string& text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+      size_t j = text.find(' ', i);
+      if (j == std::string::npos) j = text.size();
+      if (j > i) out.push_back(text.substr(i, j - i));
+      i = j + 1;
+    }
+    return out;
+  };
+  const std::vector<std::string> query = words(ns_text_lowercase(ns_string_to_utf8(env, name)));
+  std::vector<GuestAddr> found;
+  for (GuestAddr person : book_records(env, book, kPersonType)) {
+    const std::vector<std::string> own = words(ns_text_lowercase(composite_name(env, person)));
+    const bool all = std::all_of(query.begin(), query.end(), [&](const std::string& q) {
+      return std::any_of(own.begin(), own.end(), [&](const std::string& w) { return w.starts_with(q); });
+    });
+    if (all) found.push_back(person);
+  }
+  return new_array(env, found);
+}
+
+// The labels' names as the phone shows them; any other label is its own name.
+GuestAddr ABAddressBookCopyLocalizedLabel(Environment& env, GuestAddr label) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"_$!<Work>!$_", "work"},         {"_$!<Home>!$_", "home"},         {"_$!<Other>!$_", "other"},
+      {"_$!<Mobile>!$_", "mobile"},     {"_$!<Main>!$_", "main"},         {"_$!<HomeFAX>!$_", "home fax"},
+      {"_$!<WorkFAX>!$_", "work fax"},  {"_$!<Pager>!$_", "pager"},       {"iPhone", "iPhone"},
+      {"_$!<HomePage>!$_", "home page"}, {"_$!<Anniversary>!$_", "anniversary"},
+  };
+  if (!label) return 0;
+  const std::string text = ns_string_to_utf8(env, label);
+  for (const auto& [raw, shown] : kNames)
+    if (text == raw) return ns_string_from_utf8(env, shown);
+  return objc_copy(env, label);
+}
+
+// ---- records ----
+
+GuestAddr new_record(Environment& env, std::string_view cls, uint32_t type) {
+  GuestAddr record = new_of(env, cls);
+  AbPersonState s;
+  s.record_type = type;
+  objc_host_object_insert_abperson(objc_runtime(env), record, std::move(s));
+  return record;
+}
+
+GuestAddr ABPersonCreate(Environment& env) { return ab_person_create(env); }
+GuestAddr ABPersonCreateInSource(Environment& env, GuestAddr) { return ab_person_create(env); }
+GuestAddr ABGroupCreate(Environment& env) { return new_record(env, "ABGroup", kGroupType); }
+
+int32_t ABRecordGetRecordID(Environment& env, GuestAddr record) { return ab_record_state(env, record).record_id; }
+uint32_t ABRecordGetRecordType(Environment& env, GuestAddr record) { return ab_record_state(env, record).record_type; }
 GuestAddr ABRecordCopyValue(Environment& env, GuestAddr record, uint32_t property) {
-  const AbPersonState& s = person_state(env, record);
+  const AbPersonState& s = ab_record_state(env, record);
   auto it = s.properties.find(property);
   return it == s.properties.end() ? 0 : objc_retain(env, it->second);
 }
 uint32_t ABRecordSetValue(Environment& env, GuestAddr record, uint32_t property, GuestAddr value, GuestAddr) {
-  objc_retain(env, value);
-  GuestAddr old = std::exchange(person_state(env, record).properties[property], value);
-  if (old) objc_release(env, old);
+  ab_record_set_value(env, record, property, value);
   return 1;
 }
-GuestAddr ABPersonCopyImageData(Environment& env, GuestAddr person) {
-  return objc_retain(env, person_state(env, person).image_data);
-}
-uint32_t ABPersonHasImageData(Environment& env, GuestAddr person) {
-  return person_state(env, person).image_data ? 1 : 0;
-}
-uint32_t ABPersonSetImageData(Environment& env, GuestAddr person, GuestAddr data, GuestAddr) {
-  objc_retain(env, data);
-  GuestAddr old = std::exchange(person_state(env, person).image_data, data);
-  if (old) objc_release(env, old);
+uint32_t ABRecordRemoveValue(Environment& env, GuestAddr record, uint32_t property, GuestAddr) {
+  AbPersonState& s = ab_record_state(env, record);
+  auto it = s.properties.find(property);
+  if (it == s.properties.end()) return 1;
+  GuestAddr old = it->second;
+  s.properties.erase(it);
+  objc_release(env, old);
   return 1;
 }
 
-std::string person_string_property(Environment& env, GuestAddr person, uint32_t property) {
-  const AbPersonState& s = person_state(env, person);
-  auto it = s.properties.find(property);
-  GuestAddr value = it == s.properties.end() ? 0 : it->second;
-  return value ? ns_string_to_utf8(env, value) : std::string();
+GuestAddr ABPersonCopyImageData(Environment& env, GuestAddr person) {
+  return objc_retain(env, ab_record_state(env, person).image_data);
 }
+// The picture is kept as the app gave it, so its thumbnail is the same data.
+GuestAddr ABPersonCopyImageDataWithFormat(Environment& env, GuestAddr person, uint32_t) {
+  return ABPersonCopyImageData(env, person);
+}
+uint32_t ABPersonHasImageData(Environment& env, GuestAddr person) {
+  return ab_record_state(env, person).image_data ? 1 : 0;
+}
+uint32_t ABPersonSetImageData(Environment& env, GuestAddr person, GuestAddr data, GuestAddr) {
+  objc_retain(env, data);
+  GuestAddr old = std::exchange(ab_record_state(env, person).image_data, data);
+  if (old) objc_release(env, old);
+  return 1;
+}
+uint32_t ABPersonRemoveImageData(Environment& env, GuestAddr person, GuestAddr) {
+  return ABPersonSetImageData(env, person, 0, 0);
+}
+// No other source links people: a person's linked people are the person alone.
+GuestAddr ABPersonCopyArrayOfAllLinkedPeople(Environment& env, GuestAddr person) {
+  ab_record_state(env, person);
+  const GuestAddr items[] = {person};
+  return new_array(env, items);
+}
+
 std::pair<std::string, std::string> person_sort_key(Environment& env, GuestAddr person, uint32_t ordering) {
-  std::string first = ns_text_lowercase(person_string_property(env, person, 0));
-  std::string last = ns_text_lowercase(person_string_property(env, person, 1));
+  std::string first = ns_text_lowercase(ab_record_string(env, person, ab_property::kFirstName));
+  std::string last = ns_text_lowercase(ab_record_string(env, person, ab_property::kLastName));
   if (ordering == 0) return {std::move(first), std::move(last)};
   return {std::move(last), std::move(first)};
 }
@@ -98,53 +293,112 @@ int32_t ABPersonComparePeopleByName(Environment& env, GuestAddr a, GuestAddr b, 
   if (ka < kb) return -1;
   return kb < ka ? 1 : 0;
 }
+void sort_people(Environment& env, std::vector<GuestAddr>& people, uint32_t ordering) {
+  std::vector<std::pair<std::pair<std::string, std::string>, GuestAddr>> keyed;
+  for (GuestAddr p : people) keyed.push_back({person_sort_key(env, p, ordering), p});
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (size_t i = 0; i < people.size(); i++) people[i] = keyed[i].second;
+}
 uint32_t ABPersonGetSortOrdering(Environment&) { return 1; }
+uint32_t ABPersonGetCompositeNameFormat(Environment&) { return 0; }  // first name first
 
-// The person's name as shown, first name first: the first, middle and last names that are set,
-// joined by spaces; NULL when none is set.
-GuestAddr ABRecordCopyCompositeName(Environment& env, GuestAddr record) {
+// The kind of value each property holds.
+uint32_t ABPersonGetTypeOfProperty(Environment&, uint32_t property) {
+  using namespace ab_property;
+  switch (property) {
+    case kFirstName: case kLastName: case kMiddleName: case kPrefix: case kSuffix: case kNickname:
+    case kFirstNamePhonetic: case kLastNamePhonetic: case kMiddleNamePhonetic: case kOrganization:
+    case kJobTitle: case kDepartment: case kNote:
+      return ab_type::kString;
+    case kBirthday: case kCreationDate: case kModificationDate: return ab_type::kDateTime;
+    case kKind: return ab_type::kInteger;
+    case kPhone: case kEmail: case kURL: case kRelatedNames: return ab_type::kMultiString;
+    case kDate: return ab_type::kMultiDateTime;
+    case kAddress: case kInstantMessage: case kSocialProfile: return ab_type::kMultiDictionary;
+    default: return ab_type::kInvalid;
+  }
+}
+GuestAddr ABPersonCopyLocalizedPropertyName(Environment& env, uint32_t property) {
+  using namespace ab_property;
+  static const std::pair<uint32_t, std::string_view> kNames[] = {
+      {kFirstName, "First"},          {kLastName, "Last"},
+      {kMiddleName, "Middle"},        {kPrefix, "Prefix"},
+      {kSuffix, "Suffix"},            {kNickname, "Nickname"},
+      {kFirstNamePhonetic, "Phonetic First Name"}, {kLastNamePhonetic, "Phonetic Last Name"},
+      {kMiddleNamePhonetic, "Phonetic Middle Name"}, {kOrganization, "Company"},
+      {kJobTitle, "Job Title"},       {kDepartment, "Department"},
+      {kEmail, "Email"},              {kBirthday, "Birthday"},
+      {kNote, "Notes"},               {kCreationDate, "Creation Date"},
+      {kModificationDate, "Modification Date"}, {kAddress, "Address"},
+      {kDate, "Date"},                {kKind, "Kind"},
+      {kPhone, "Phone"},              {kInstantMessage, "Instant Message"},
+      {kSocialProfile, "Social Profile"}, {kURL, "URL"},
+      {kRelatedNames, "Related Names"},
+  };
+  for (const auto& [id, name] : kNames)
+    if (id == property) return ns_string_from_utf8(env, name);
+  return 0;
+}
+// This book's people belong to no account source.
+GuestAddr ABPersonCopySource(Environment& env, GuestAddr person) {
+  ab_record_state(env, person);
+  return 0;
+}
+
+// The name as shown: prefix, first, middle and last names and suffix that are set, joined by
+// spaces; the organisation when none is; empty when neither is set.
+std::string composite_name(Environment& env, GuestAddr record) {
+  using namespace ab_property;
   std::string name;
-  for (uint32_t property : {0u, 6u, 1u}) {
-    const std::string part = person_string_property(env, record, property);
+  for (uint32_t property : {kPrefix, kFirstName, kMiddleName, kLastName, kSuffix}) {
+    const std::string part = ab_record_string(env, record, property);
     if (part.empty()) continue;
     if (!name.empty()) name += ' ';
     name += part;
   }
+  if (name.empty() && ab_record_state(env, record).record_type == kPersonType)
+    name = ab_record_string(env, record, kOrganization);
+  return name;
+}
+GuestAddr ABRecordCopyCompositeName(Environment& env, GuestAddr record) {
+  const std::string name = composite_name(env, record);
   return name.empty() ? 0 : ns_string_from_utf8(env, name);
 }
 
-// ---- multi-values ----
+// ---- groups ----
 
-GuestAddr ABMultiValueCreateMutable(Environment& env, uint32_t) {
-  GuestAddr mv = new_of(env, "ABMultiValue");
-  objc_host_object_insert_abmultivalue(objc_runtime(env), mv, {});
-  return mv;
+AbPersonState& group_state(Environment& env, GuestAddr group) {
+  AbPersonState& s = ab_record_state(env, group);
+  if (s.record_type != kGroupType)
+    env_guest_crash(env, "ABGroup function called with " + hex_text(group) + ", which is not an ABGroup");
+  return s;
 }
-uint32_t ABMultiValueAddValueAndLabel(Environment& env, GuestAddr mv, GuestAddr value, GuestAddr label,
-                                      GuestAddr out_identifier) {
-  objc_retain(env, value);
-  objc_retain(env, label);
-  auto& entries = multi_value_state(env, mv).entries;
-  const uint32_t index = uint32_t(entries.size());
-  entries.push_back({label, value});
-  if (out_identifier) env_cpu(env).memory().write_u32(out_identifier, index);
+uint32_t ABGroupAddMember(Environment& env, GuestAddr group, GuestAddr person, GuestAddr) {
+  if (ab_record_state(env, person).record_type != kPersonType) return 0;
+  std::vector<GuestAddr>& members = group_state(env, group).members;
+  if (std::find(members.begin(), members.end(), person) != members.end()) return 1;
+  objc_retain(env, person);
+  group_state(env, group).members.push_back(person);
   return 1;
 }
-uint32_t ABMultiValueGetCount(Environment& env, GuestAddr mv) {
-  return uint32_t(multi_value_state(env, mv).entries.size());
+uint32_t ABGroupRemoveMember(Environment& env, GuestAddr group, GuestAddr person, GuestAddr) {
+  std::vector<GuestAddr>& members = group_state(env, group).members;
+  auto it = std::find(members.begin(), members.end(), person);
+  if (it == members.end()) return 0;
+  members.erase(it);
+  objc_release(env, person);
+  return 1;
 }
-const AbMultiValueEntry& entry_at(Environment& env, GuestAddr mv, uint32_t index, std::string_view function) {
-  const auto& entries = multi_value_state(env, mv).entries;
-  if (index >= entries.size())
-    objc_raise_exception(env, "NSRangeException",
-                         std::string(function) + ": index " + std::to_string(index) + " out of range");
-  return entries[index];
+// The members in order of adding (+1); NULL for a group without members.
+GuestAddr ABGroupCopyArrayOfAllMembers(Environment& env, GuestAddr group) {
+  const std::vector<GuestAddr> members = group_state(env, group).members;
+  return members.empty() ? 0 : new_array(env, members);
 }
-GuestAddr ABMultiValueCopyValueAtIndex(Environment& env, GuestAddr mv, uint32_t index) {
-  return objc_retain(env, entry_at(env, mv, index, "ABMultiValueCopyValueAtIndex").value);
-}
-GuestAddr ABMultiValueCopyLabelAtIndex(Environment& env, GuestAddr mv, uint32_t index) {
-  return objc_retain(env, entry_at(env, mv, index, "ABMultiValueCopyLabelAtIndex").label);
+GuestAddr ABGroupCopyArrayOfAllMembersWithSortOrdering(Environment& env, GuestAddr group, uint32_t ordering) {
+  std::vector<GuestAddr> members = group_state(env, group).members;
+  if (members.empty()) return 0;
+  sort_people(env, members, ordering);
+  return new_array(env, members);
 }
 
 // ---- deallocation ----
@@ -154,6 +408,7 @@ void ABPerson_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (const AbPersonState* s = objc_host_object_get_abperson(objc_runtime(env), self)) {
     for (const auto& [property, value] : s->properties) held.push_back(value);
     held.push_back(s->image_data);
+    held.insert(held.end(), s->members.begin(), s->members.end());
   }
   for (GuestAddr obj : held) objc_release(env, obj);
   objc_free_object(env, self);
@@ -165,6 +420,15 @@ void ABMultiValue_dealloc(Environment& env, GuestAddr self, GuestAddr) {
       held.push_back(e.label);
       held.push_back(e.value);
     }
+  for (GuestAddr obj : held) objc_release(env, obj);
+  objc_free_object(env, self);
+}
+void ABAddressBook_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> held;
+  if (const AbAddressBookState* s = objc_host_object_get_abaddressbook(objc_runtime(env), self)) {
+    held = s->records;
+    held.insert(held.end(), s->saved.begin(), s->saved.end());
+  }
   for (GuestAddr obj : held) objc_release(env, obj);
   objc_free_object(env, self);
 }
@@ -229,42 +493,107 @@ void Picker_dealloc(Environment& env, GuestAddr self, GuestAddr sel) {
   navigation_super(env, self, sel);
 }
 
-const HostFunctionEntry kAddressbookFunctions[] = {
+const HostFunctionEntry kRecordFunctions[] = {
     {"_ABAddressBookCreate", host_fn<&ABAddressBookCreate>},
+    {"_ABAddressBookAddRecord", host_fn<&ABAddressBookAddRecord>},
+    {"_ABAddressBookRemoveRecord", host_fn<&ABAddressBookRemoveRecord>},
+    {"_ABAddressBookSave", host_fn<&ABAddressBookSave>},
+    {"_ABAddressBookHasUnsavedChanges", host_fn<&ABAddressBookHasUnsavedChanges>},
+    {"_ABAddressBookRevert", host_fn<&ABAddressBookRevert>},
+    {"_ABAddressBookRegisterExternalChangeCallback", host_fn<&ABAddressBookRegisterExternalChangeCallback>},
+    {"_ABAddressBookUnregisterExternalChangeCallback", host_fn<&ABAddressBookUnregisterExternalChangeCallback>},
     {"_ABAddressBookCopyArrayOfAllPeople", host_fn<&ABAddressBookCopyArrayOfAllPeople>},
-    {"_ABAddressBookGetPersonCount", &host_stub_return_zero, HostCallKind::leaf},
+    {"_ABAddressBookCopyArrayOfAllPeopleInSource", host_fn<&ABAddressBookCopyArrayOfAllPeopleInSource>},
+    {"_ABAddressBookCopyArrayOfAllPeopleInSourceWithSortOrdering",
+     host_fn<&ABAddressBookCopyArrayOfAllPeopleInSourceWithSortOrdering>},
+    {"_ABAddressBookGetPersonCount", host_fn<&ABAddressBookGetPersonCount>},
+    {"_ABAddressBookGetPersonWithRecordID", host_fn<&ABAddressBookGetRecordWithRecordID<kPersonType>>},
+    {"_ABAddressBookCopyArrayOfAllGroups", host_fn<&ABAddressBookCopyArrayOfAllGroups>},
+    {"_ABAddressBookGetGroupCount", host_fn<&ABAddressBookGetGroupCount>},
+    {"_ABAddressBookGetGroupWithRecordID", host_fn<&ABAddressBookGetRecordWithRecordID<kGroupType>>},
     {"_ABAddressBookCopyPeopleWithName", host_fn<&ABAddressBookCopyPeopleWithName>},
-    {"_ABRecordCopyCompositeName", host_fn<&ABRecordCopyCompositeName>},
-    {"_ABPersonCreate", host_fn<&ABPersonCreate>},
+    {"_ABAddressBookCopyLocalizedLabel", host_fn<&ABAddressBookCopyLocalizedLabel>},
+    {"_ABRecordGetRecordID", host_fn<&ABRecordGetRecordID>},
+    {"_ABRecordGetRecordType", host_fn<&ABRecordGetRecordType>},
     {"_ABRecordCopyValue", host_fn<&ABRecordCopyValue>},
     {"_ABRecordSetValue", host_fn<&ABRecordSetValue>},
+    {"_ABRecordRemoveValue", host_fn<&ABRecordRemoveValue>},
+    {"_ABRecordCopyCompositeName", host_fn<&ABRecordCopyCompositeName>},
+    {"_ABPersonCreate", host_fn<&ABPersonCreate>},
+    {"_ABPersonCreateInSource", host_fn<&ABPersonCreateInSource>},
+    {"_ABPersonCopySource", host_fn<&ABPersonCopySource>},
+    {"_ABPersonCopyArrayOfAllLinkedPeople", host_fn<&ABPersonCopyArrayOfAllLinkedPeople>},
     {"_ABPersonCopyImageData", host_fn<&ABPersonCopyImageData>},
+    {"_ABPersonCopyImageDataWithFormat", host_fn<&ABPersonCopyImageDataWithFormat>},
     {"_ABPersonHasImageData", host_fn<&ABPersonHasImageData>},
     {"_ABPersonSetImageData", host_fn<&ABPersonSetImageData>},
+    {"_ABPersonRemoveImageData", host_fn<&ABPersonRemoveImageData>},
     {"_ABPersonComparePeopleByName", host_fn<&ABPersonComparePeopleByName>},
     {"_ABPersonGetSortOrdering", host_fn<&ABPersonGetSortOrdering>, HostCallKind::leaf},
-    {"_ABMultiValueCreateMutable", host_fn<&ABMultiValueCreateMutable>},
-    {"_ABMultiValueAddValueAndLabel", host_fn<&ABMultiValueAddValueAndLabel>},
-    {"_ABMultiValueGetCount", host_fn<&ABMultiValueGetCount>},
-    {"_ABMultiValueCopyValueAtIndex", host_fn<&ABMultiValueCopyValueAtIndex>},
-    {"_ABMultiValueCopyLabelAtIndex", host_fn<&ABMultiValueCopyLabelAtIndex>},
+    {"_ABPersonGetCompositeNameFormat", host_fn<&ABPersonGetCompositeNameFormat>, HostCallKind::leaf},
+    {"_ABPersonGetTypeOfProperty", host_fn<&ABPersonGetTypeOfProperty>, HostCallKind::leaf},
+    {"_ABPersonCopyLocalizedPropertyName", host_fn<&ABPersonCopyLocalizedPropertyName>},
+    {"_ABGroupCreate", host_fn<&ABGroupCreate>},
+    {"_ABGroupAddMember", host_fn<&ABGroupAddMember>},
+    {"_ABGroupRemoveMember", host_fn<&ABGroupRemoveMember>},
+    {"_ABGroupCopyArrayOfAllMembers", host_fn<&ABGroupCopyArrayOfAllMembers>},
+    {"_ABGroupCopyArrayOfAllMembersWithSortOrdering", host_fn<&ABGroupCopyArrayOfAllMembersWithSortOrdering>},
 };
 
 template <uint32_t V>
 GuestAddr build_property(Environment& env) {
   GuestAddr cell = mem_static_alloc(env, 4);
-  env_cpu(env).memory().write_u32(cell, V);
+  env_memory(env).write_u32(cell, V);
   return cell;
 }
-const DataSymbolEntry kAddressbookDataSymbols[] = {
-    {"_kABPersonFirstNameProperty", &build_property<0>},
-    {"_kABPersonLastNameProperty", &build_property<1>},
-    {"_kABPersonPhoneProperty", &build_property<3>},
-    {"_kABPersonEmailProperty", &build_property<4>},
-    {"_kABPersonMiddleNameProperty", &build_property<6>},
+constexpr StringConstant kLabels[] = {
+    {"_kABWorkLabel", "_$!<Work>!$_"},
+    {"_kABHomeLabel", "_$!<Home>!$_"},
+    {"_kABOtherLabel", "_$!<Other>!$_"},
+    {"_kABPersonPhoneMobileLabel", "_$!<Mobile>!$_"},
+    {"_kABPersonPhoneIPhoneLabel", "iPhone"},
+    {"_kABPersonPhoneMainLabel", "_$!<Main>!$_"},
+    {"_kABPersonPhoneHomeFAXLabel", "_$!<HomeFAX>!$_"},
+    {"_kABPersonPhoneWorkFAXLabel", "_$!<WorkFAX>!$_"},
+    {"_kABPersonPhonePagerLabel", "_$!<Pager>!$_"},
 };
+constexpr auto kLabelSymbols = string_constant_symbols<kLabels>();
+const std::vector<DataSymbolEntry> kAddressbookDataSymbols = [] {
+  using namespace ab_property;
+  std::vector<DataSymbolEntry> all = {
+      {"_kABPersonFirstNameProperty", &build_property<kFirstName>},
+      {"_kABPersonLastNameProperty", &build_property<kLastName>},
+      {"_kABPersonMiddleNameProperty", &build_property<kMiddleName>},
+      {"_kABPersonPrefixProperty", &build_property<kPrefix>},
+      {"_kABPersonSuffixProperty", &build_property<kSuffix>},
+      {"_kABPersonNicknameProperty", &build_property<kNickname>},
+      {"_kABPersonFirstNamePhoneticProperty", &build_property<kFirstNamePhonetic>},
+      {"_kABPersonLastNamePhoneticProperty", &build_property<kLastNamePhonetic>},
+      {"_kABPersonMiddleNamePhoneticProperty", &build_property<kMiddleNamePhonetic>},
+      {"_kABPersonOrganizationProperty", &build_property<kOrganization>},
+      {"_kABPersonJobTitleProperty", &build_property<kJobTitle>},
+      {"_kABPersonDepartmentProperty", &build_property<kDepartment>},
+      {"_kABPersonEmailProperty", &build_property<kEmail>},
+      {"_kABPersonBirthdayProperty", &build_property<kBirthday>},
+      {"_kABPersonNoteProperty", &build_property<kNote>},
+      {"_kABPersonCreationDateProperty", &build_property<kCreationDate>},
+      {"_kABPersonModificationDateProperty", &build_property<kModificationDate>},
+      {"_kABPersonAddressProperty", &build_property<kAddress>},
+      {"_kABPersonDateProperty", &build_property<kDate>},
+      {"_kABPersonKindProperty", &build_property<kKind>},
+      {"_kABPersonPhoneProperty", &build_property<kPhone>},
+      {"_kABPersonInstantMessageProperty", &build_property<kInstantMessage>},
+      {"_kABPersonSocialProfileProperty", &build_property<kSocialProfile>},
+      {"_kABPersonURLProperty", &build_property<kURL>},
+      {"_kABPersonRelatedNamesProperty", &build_property<kRelatedNames>},
+      {"_kABGroupNameProperty", &build_property<kGroupName>},
+  };
+  all.insert(all.end(), kLabelSymbols.begin(), kLabelSymbols.end());
+  return all;
+}();
 
 const HostMethod kPersonMethods[] = {{"dealloc", host_fn<&ABPerson_dealloc>}};
+const HostMethod kBookMethods[] = {{"dealloc", host_fn<&ABAddressBook_dealloc>}};
 const HostMethod kMultiValueMethods[] = {{"dealloc", host_fn<&ABMultiValue_dealloc>}};
 const HostMethod kPickerMethods[] = {
     {"peoplePickerDelegate", host_fn<&Picker_delegate>, HostCallKind::leaf},
@@ -278,15 +607,23 @@ const HostMethod kPickerMethods[] = {
     {"dealloc", host_fn<&Picker_dealloc>},
 };
 const HostClassDescriptor kAddressbookClasses[] = {
-    {"ABAddressBook", {}, {}, "NSObject"},
+    {"ABAddressBook", {}, kBookMethods, "NSObject"},
     {"ABPerson", {}, kPersonMethods, "NSObject"},
+    {"ABGroup", {}, kPersonMethods, "NSObject"},
     {"ABMultiValue", {}, kMultiValueMethods, "NSObject"},
     {"ABPeoplePickerNavigationController", {}, kPickerMethods, "UINavigationController"},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> addressbook_functions() { return kAddressbookFunctions; }
+std::span<const HostFunctionEntry> addressbook_functions() {
+  static const std::vector<HostFunctionEntry> kAll = [] {
+    std::vector<HostFunctionEntry> all(std::begin(kRecordFunctions), std::end(kRecordFunctions));
+    for (auto part : {ab_multi_value_functions(), ab_vcard_functions()}) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  }();
+  return kAll;
+}
 std::span<const DataSymbolEntry> addressbook_data_symbols() { return kAddressbookDataSymbols; }
 std::span<const HostClassDescriptor> addressbook_classes() { return kAddressbookClasses; }
 
