@@ -78,6 +78,11 @@ struct StoreFailure {
 // a save's failure should a link the app made since lead it elsewhere.
 constexpr StoreFailure kUnmappedStore{513, "The persistent store URL is not a path the app can open."};
 
+constexpr StoreFailure kNotAStore{259, "The persistent store file is not in the correct format."};
+constexpr StoreFailure kReadOnlyStore{513, "The persistent store file is read-only."};
+constexpr StoreFailure kUnwritableStore{512, "The persistent store file could not be written."};
+constexpr StoreFailure kNoStoreFile{260, "The file couldn\u2019t be opened because there is no such file."};
+
 void write_error(Environment& env, GuestAddr error_out, const StoreFailure& f) {
   if (error_out)
     env_cpu(env).memory().write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", f.code, f.description));
@@ -128,19 +133,47 @@ GuestAddr stores_info(Environment& env, std::string_view key, GuestAddr store) {
 // creates. A URL whose path the guest file system does not map (outside the app's home, or no
 // path at all) is refused, as a file that is there and is no store is, so that no save replaces
 // what the app could not read and nothing is kept where the app cannot reach.
-std::variant<std::vector<CoreDataStoreEntity>, StoreFailure> read_store_file(Environment& env, GuestAddr url) {
+struct StoreContents {
+  bool exists = false;
+  std::vector<CoreDataStoreEntity> entities;
+  std::optional<PlistDict> metadata;
+};
+std::variant<StoreContents, StoreFailure> read_store_file(Environment& env, GuestAddr url) {
   std::optional<std::string> path = url_path(env, url);
   std::optional<MappedPath> mapped = path ? fs_host_path(env_fs(env), *path) : std::nullopt;
   if (!mapped) return kUnmappedStore;
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(mapped->host, ec)))
-    return std::vector<CoreDataStoreEntity>{};
+  if (!std::filesystem::exists(std::filesystem::symlink_status(mapped->host, ec))) return StoreContents{};
   std::optional<std::vector<uint8_t>> bytes;
   if (std::filesystem::is_regular_file(mapped->host, ec)) bytes = env_read_guest_file(env, mapped->host);
   if (!bytes) return StoreFailure{256, "The persistent store file could not be read."};
-  std::optional<std::vector<CoreDataStoreEntity>> entities = coredata_store_read(*bytes);
-  if (!entities) return StoreFailure{259, "The persistent store file is not in the correct format."};
-  return std::move(*entities);
+  PlistDict metadata;
+  std::optional<std::vector<CoreDataStoreEntity>> entities = coredata_store_read(*bytes, &metadata);
+  if (!entities) return kNotAStore;
+  StoreContents contents{true, std::move(*entities), std::nullopt};
+  if (!metadata.empty()) contents.metadata = std::move(metadata);
+  return contents;
+}
+
+// The store's metadata brought up to date for a save: its type, its identifier and the version
+// hashes and identifiers of the model, over what the app set; the store keeps it.
+GuestAddr refreshed_metadata(Environment& env, GuestAddr coordinator, GuestAddr store) {
+  GuestAddr old = coredata_bag_get_object(env, store, "metadata");
+  GuestAddr m = old ? objc_send_named(env, old, "mutableCopy")
+                    : objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "NSMutableDictionary"), "alloc"), "init");
+  objc_autorelease(env, m);
+  PersistentStoreState* p = store_state(env, coordinator);
+  GuestAddr model = p ? p->model : 0;
+  GuestAddr set = sel(env, "setObject:forKey:");
+  std::pair<std::string_view, GuestAddr> entries[] = {
+      {"NSStoreType", coredata_bag_get_object(env, store, "type")},
+      {"NSStoreUUID", coredata_bag_get_object(env, store, "identifier")},
+      {"NSStoreModelVersionHashes", coredata_model_version_hashes(env, model)},
+      {"NSStoreModelVersionIdentifiers", coredata_model_version_identifiers(env, model)}};
+  for (const auto& [key, value] : entries)
+    if (value) objc_send_message(env, m, set, {value, ns_string_intern(env, key)});
+  coredata_bag_set_object(env, store, "metadata", m, true);
+  return coredata_bag_get_object(env, store, "metadata");
 }
 
 // Turns the entities read from a store file into new objects appended to the coordinator's store list.
@@ -189,11 +222,12 @@ void load_store(Environment& env, GuestAddr coordinator, const std::vector<CoreD
 // Rewrites the store file from the objects the store will hold. A store whose file lies where
 // the app may not write (its own bundle) or where the guest file system maps nothing is never
 // written, and a failed write leaves the old file as it was: each is the save's failure.
-std::optional<StoreFailure> write_store(Environment& env, GuestAddr url, const std::vector<GuestAddr>& objects) {
+std::optional<StoreFailure> write_store(Environment& env, GuestAddr url, const std::vector<GuestAddr>& objects,
+                                        GuestAddr metadata) {
   std::optional<std::string> path = url_path(env, url);
   std::optional<MappedPath> mapped = path ? fs_host_path(env_fs(env), *path) : std::nullopt;
   if (!mapped) return kUnmappedStore;
-  if (!mapped->writable) return StoreFailure{513, "The persistent store file is read-only."};
+  if (!mapped->writable) return kReadOnlyStore;
   PlistDict root;
   for (GuestAddr obj : objects) {
     ManagedObjectState* s = coredata_object_state(env, obj);
@@ -220,11 +254,59 @@ std::optional<StoreFailure> write_store(Environment& env, GuestAddr url, const s
     if (!root.contains(key)) root.set(key, PlistValue(PlistArray{}));
     root.find(key)->as_array()->push_back(PlistValue(std::move(dict)));
   }
+  if (std::optional<PlistValue> m = metadata ? ns_object_to_plist_value(env, metadata) : std::nullopt; m && m->as_dict())
+    root.set(std::string(kCoreDataStoreMetadataKey), std::move(*m));
   PlistWriteResult bytes = plist_write_binary(PlistValue(std::move(root)));
-  if (!bytes || !coredata_write_file_atomically(mapped->host, bytes.bytes).empty())
-    return StoreFailure{512, "The persistent store file could not be written."};
+  if (!bytes || !coredata_write_file_atomically(mapped->host, bytes.bytes).empty()) return kUnwritableStore;
   return std::nullopt;
 }
+
+}  // namespace
+
+GuestAddr coredata_store_metadata_at(Environment& env, GuestAddr type, GuestAddr url, GuestAddr error_out) {
+  auto read = read_store_file(env, url);
+  if (auto* refused = std::get_if<StoreFailure>(&read)) {
+    write_error(env, error_out, *refused);
+    return 0;
+  }
+  StoreContents& contents = std::get<StoreContents>(read);
+  if (!contents.exists) {
+    write_error(env, error_out, kNoStoreFile);
+    return 0;
+  }
+  if (contents.metadata) return objc_autorelease(env, ns_object_from_plist_value(env, PlistValue(*contents.metadata), false));
+  std::vector<NsPair> pairs;
+  if (type) pairs.emplace_back(ns_string_intern(env, "NSStoreType"), type);
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+
+bool coredata_set_store_metadata_at(Environment& env, GuestAddr metadata, GuestAddr url, GuestAddr error_out) {
+  auto fail = [&](const StoreFailure& f) {
+    write_error(env, error_out, f);
+    return false;
+  };
+  std::optional<std::string> path = url_path(env, url);
+  std::optional<MappedPath> mapped = path ? fs_host_path(env_fs(env), *path) : std::nullopt;
+  if (!mapped) return fail(kUnmappedStore);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(mapped->host, ec)) return fail(kNoStoreFile);
+  if (!mapped->writable) return fail(kReadOnlyStore);
+  std::optional<std::vector<uint8_t>> bytes = env_read_guest_file(env, mapped->host);
+  PlistResult parsed = bytes ? plist_parse(*bytes) : PlistResult{};
+  PlistDict* root = parsed ? parsed.value.as_dict() : nullptr;
+  if (!root) return fail(kNotAStore);
+  std::optional<PlistValue> m = metadata ? ns_object_to_plist_value(env, metadata) : std::nullopt;
+  if (metadata && (!m || !m->as_dict())) return fail(StoreFailure{134030, "The metadata is not a property list."});
+  if (m)
+    root->set(std::string(kCoreDataStoreMetadataKey), std::move(*m));
+  else
+    root->erase(kCoreDataStoreMetadataKey);
+  PlistWriteResult out = plist_write_binary(parsed.value);
+  if (!out || !coredata_write_file_atomically(mapped->host, out.bytes).empty()) return fail(kUnwritableStore);
+  return true;
+}
+
+namespace {
 
 // ---- the coordinator
 
@@ -252,13 +334,16 @@ GuestAddr Coordinator_addStore(Environment& env, GuestAddr self, GuestAddr, Gues
     return 0;
   }
   std::vector<CoreDataStoreEntity> entities;
+  std::optional<PlistDict> file_metadata;
   if (t != "InMemory") {
     auto read = read_store_file(env, url);
     if (auto* refused = std::get_if<StoreFailure>(&read)) {
       write_error(env, error, *refused);
       return 0;
     }
-    entities = std::move(std::get<std::vector<CoreDataStoreEntity>>(read));
+    StoreContents& contents = std::get<StoreContents>(read);
+    entities = std::move(contents.entities);
+    file_metadata = std::move(contents.metadata);
   }
   if (url) objc_retain(env, url);
   if (PersistentStoreState* p = store_state(env, self)) {
@@ -280,13 +365,21 @@ GuestAddr Coordinator_addStore(Environment& env, GuestAddr self, GuestAddr, Gues
                                           {ns_string_intern(env, "NSReadOnlyPersistentStoreOption")});
     if (read_only && (objc_send_named(env, read_only, "boolValue") & 0xFF)) coredata_bag_set_number(env, store, "readOnly", 1);
   }
-  // Each store added gets an identifier of its own, a new UUID as the platform gives it.
+  // A store file keeps its store's metadata, identifier included; any other store gets a new UUID
+  // as its identifier, as the platform gives it, and metadata of its own.
+  if (store_state(env, self)) {
+    GuestAddr uuid = 0;
+    if (file_metadata) {
+      GuestAddr metadata = objc_autorelease(env, ns_object_from_plist_value(env, PlistValue(*file_metadata), false));
+      coredata_bag_set_object(env, store, "metadata", metadata, false);
+      GuestAddr kept = objc_send_named(env, metadata, "objectForKey:", {ns_string_intern(env, "NSStoreUUID")});
+      if (kept && objc_is_kind_of_class_named(env, kept, "NSString")) uuid = kept;
+    }
+    if (!uuid) uuid = ns_string_new_autoreleased(env, ns_uuid_text(ns_uuid_random_bytes(env)));
+    coredata_bag_set_object(env, store, "identifier", uuid, true);
+    if (!file_metadata) refreshed_metadata(env, self, store);
+  }
   if (PersistentStoreState* p = store_state(env, self)) {
-    GuestAddr uuid = ns_string_new_autoreleased(env, ns_uuid_text(ns_uuid_random_bytes(env)));
-    coredata_bag_set_object(env, store, "identifier", uuid, false);
-    NsPair meta[] = {{ns_string_intern(env, "NSStoreType"), type}, {ns_string_intern(env, "NSStoreUUID"), uuid}};
-    GuestAddr metadata = objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), meta));
-    coredata_bag_set_object(env, store, "metadata", metadata, false);
     coredata_bag_set_number(env, store, "coordinator", double(self));
     p->stores.push_back(objc_retain(env, store));
     objc_send_named(env, store, "didAddToPersistentStoreCoordinator:", {self});
@@ -732,7 +825,8 @@ bool Context_save(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr err
         for (GuestAddr o : p->objects.items())
           if (!gone.count(o)) next.push_back(o);
         next.insert(next.end(), inserted.begin(), inserted.end());
-        if (std::optional<StoreFailure> failed = write_store(env, p->url, next)) {
+        GuestAddr metadata = p->stores.empty() ? 0 : refreshed_metadata(env, coordinator, p->stores.back());
+        if (std::optional<StoreFailure> failed = write_store(env, store_state(env, coordinator)->url, next, metadata)) {
           keep_changes();
           write_error(env, error, *failed);
           return false;
@@ -1026,7 +1120,17 @@ void Context_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
+GuestAddr Coordinator_class_metadata(Environment& env, GuestAddr, GuestAddr, GuestAddr type, GuestAddr url, GuestAddr error) {
+  return coredata_store_metadata_at(env, type, url, error);
+}
+bool Coordinator_class_setMetadata(Environment& env, GuestAddr, GuestAddr, GuestAddr metadata, GuestAddr, GuestAddr url,
+                                   GuestAddr error) {
+  return coredata_set_store_metadata_at(env, metadata, url, error);
+}
+
 constexpr HostMethod kCoordinatorClass[] = {
+    {"metadataForPersistentStoreOfType:URL:error:", host_fn<&Coordinator_class_metadata>},
+    {"setMetadata:forPersistentStoreOfType:URL:error:", host_fn<&Coordinator_class_setMetadata>},
     {"registeredStoreTypes", host_fn<&Coordinator_class_registeredStoreTypes>},
     {"registerStoreClass:forStoreType:", host_fn<&Coordinator_class_registerStoreClass>},
 };

@@ -130,10 +130,15 @@ struct CoreDataStoreEntity {
   std::string entity;
   std::vector<PlistDict> objects;
 };
+// The root key under which a store file keeps its store's metadata dictionary; the name can be
+// no entity's of a model made in the model editor.
+inline constexpr std::string_view kCoreDataStoreMetadataKey = "_NSStoreMetadata";
 // The entities of a store file's bytes (binary or XML form); nothing for bytes that are no store:
 // no property list, or a root that is no dictionary. Values that are no arrays give no objects and
-// elements that are no dictionaries are skipped.
-std::optional<std::vector<CoreDataStoreEntity>> coredata_store_read(std::span<const uint8_t> bytes);
+// elements that are no dictionaries are skipped. The metadata dictionary, when the file has one,
+// goes to metadata (when given) and is no entity.
+std::optional<std::vector<CoreDataStoreEntity>> coredata_store_read(std::span<const uint8_t> bytes,
+                                                                    PlistDict* metadata = nullptr);
 
 // Writes the bytes to a temporary file beside the target and renames it over the target, so a
 // failed or cut-off write leaves the old file as it was. The error text, empty on success. The

@@ -74,6 +74,16 @@ GuestAddr coredata_error(Environment& env, int32_t code, std::span<const NsPair>
 // One error as it is; several as one error 1560 that lists them under NSDetailedErrors.
 GuestAddr coredata_combined_error(Environment& env, const std::vector<GuestAddr>& errors);
 
+// The model's entity version hashes by entity name, and its version identifiers as an array
+// (both autoreleased; for the store's metadata).
+GuestAddr coredata_model_version_hashes(Environment& env, GuestAddr model);
+GuestAddr coredata_model_version_identifiers(Environment& env, GuestAddr model);
+
+// The metadata that the store file at the URL keeps (the type alone, when given, for a file that
+// keeps none), and its replacement in the file; failures come back as NSErrors.
+GuestAddr coredata_store_metadata_at(Environment& env, GuestAddr type, GuestAddr url, GuestAddr error_out);
+bool coredata_set_store_metadata_at(Environment& env, GuestAddr metadata, GuestAddr url, GuestAddr error_out);
+
 // The coordinator a context works with: its own, or its nearest ancestor's; 0 for none.
 GuestAddr coredata_context_coordinator(Environment& env, GuestAddr context);
 

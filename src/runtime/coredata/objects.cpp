@@ -17,6 +17,7 @@
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/coredata/internal.h"
+#include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/functions.h"
 #include "runtime/foundation/number.h"
@@ -441,6 +442,117 @@ GuestAddr Store_initWithCoordinator(Environment& env, GuestAddr self, GuestAddr,
                           configuration ? configuration : ns_string_intern(env, "PF_DEFAULT_CONFIGURATION_NAME"), true);
   coredata_bag_set_number(env, self, "coordinator", double(coordinator));
   return self;
+}
+
+// ---- version hashes
+
+// A description's version hash: 32 bytes that change with what makes stored objects of another
+// shape (names, types, flags, the modifier, an entity's superentity and properties) and with
+// nothing else. Four 64-bit FNV-1a runs over the canonical text, each from its own start.
+std::vector<uint8_t> digest32(std::string_view text) {
+  std::vector<uint8_t> out;
+  for (uint64_t lane = 0; lane < 4; lane++) {
+    uint64_t h = 0xcbf29ce484222325ull ^ (lane * 0x9e3779b97f4a7c15ull);
+    for (unsigned char ch : text) {
+      h ^= ch;
+      h *= 0x100000001b3ull;
+    }
+    h ^= h >> 29;
+    for (int i = 0; i < 8; i++) out.push_back(uint8_t(h >> (8 * i)));
+  }
+  return out;
+}
+void add_field(std::string& text, std::string_view field) {
+  text += field;
+  text += '\0';
+}
+std::string property_hash_text(Environment& env, GuestAddr property) {
+  std::string text;
+  add_field(text, "property");
+  add_field(text, coredata_name_text(env, property));
+  add_field(text, std::to_string(coredata_bag_get_number(env, property, "attributeType", 0)));
+  add_field(text, std::to_string(coredata_bag_get_number(env, property, "optional", 1) != 0));
+  add_field(text, std::to_string(coredata_bag_get_number(env, property, "transient", 0) != 0));
+  GuestAddr modifier = coredata_bag_get_object(env, property, "versionHashModifier");
+  add_field(text, modifier ? ns_string_to_utf8(env, modifier) : std::string());
+  return text;
+}
+std::string entity_hash_text(Environment& env, GuestAddr entity) {
+  std::string text;
+  add_field(text, "entity");
+  add_field(text, coredata_name_text(env, entity));
+  add_field(text, std::to_string(coredata_bag_get_number(env, entity, "abstract", 0) != 0));
+  add_field(text, coredata_name_text(env, GuestAddr(coredata_bag_get_number(env, entity, "superentity", 0))));
+  GuestAddr modifier = coredata_bag_get_object(env, entity, "versionHashModifier");
+  add_field(text, modifier ? ns_string_to_utf8(env, modifier) : std::string());
+  std::vector<std::pair<std::string, std::string>> properties;
+  for (GuestAddr p : ns_array_to_vec(env, coredata_entity_properties(env, entity)))
+    properties.emplace_back(coredata_name_text(env, p), property_hash_text(env, p));
+  std::sort(properties.begin(), properties.end());
+  for (const auto& [name, hash] : properties) add_field(text, hash);
+  return text;
+}
+GuestAddr hash_data(Environment& env, const std::string& text) {
+  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), digest32(text)));
+}
+GuestAddr Property_versionHash(Environment& env, GuestAddr self, GuestAddr) {
+  return hash_data(env, property_hash_text(env, self));
+}
+GuestAddr Entity_versionHash(Environment& env, GuestAddr self, GuestAddr) {
+  return hash_data(env, entity_hash_text(env, self));
+}
+
+// The hashes by entity name of the entities, later equal names winning.
+GuestAddr hashes_of(Environment& env, GuestAddr entities) {
+  std::vector<NsPair> pairs;
+  for (GuestAddr e : ns_array_to_vec(env, entities))
+    if (GuestAddr name = coredata_bag_get_object(env, e, "name")) pairs.emplace_back(name, hash_data(env, entity_hash_text(env, e)));
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+GuestAddr Model_entityVersionHashesByName(Environment& env, GuestAddr self, GuestAddr) {
+  return coredata_model_version_hashes(env, self);
+}
+// A store is compatible with a configuration when its recorded hashes are the configuration's.
+// A store file that records none (written before it kept metadata) is taken as written by the
+// model at hand, so that an app that checks before opening keeps its data.
+bool Model_isConfigurationCompatible(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr configuration,
+                                     GuestAddr metadata) {
+  if (!metadata) return false;
+  GuestAddr recorded = objc_send_named(env, metadata, "objectForKey:", {ns_string_intern(env, "NSStoreModelVersionHashes")});
+  if (!recorded) return true;
+  GuestAddr entities = Model_entitiesForConfiguration(env, self, cmd, configuration);
+  return objc_send_named(env, hashes_of(env, entities), "isEqual:", {recorded}) & 0xFF;
+}
+GuestAddr compatible_or_nil(Environment& env, GuestAddr model, GuestAddr metadata) {
+  return model && Model_isConfigurationCompatible(env, model, 0, 0, metadata) ? model : 0;
+}
+GuestAddr Model_class_mergedForMetadata(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr bundles,
+                                        GuestAddr metadata) {
+  return compatible_or_nil(env, coredata_model_merged_from_bundles(env, self, cmd, bundles), metadata);
+}
+GuestAddr Model_class_mergingForMetadata(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr models,
+                                         GuestAddr metadata) {
+  return compatible_or_nil(env, coredata_model_by_merging(env, self, cmd, models), metadata);
+}
+
+}  // namespace
+
+GuestAddr coredata_model_version_hashes(Environment& env, GuestAddr model) {
+  return hashes_of(env, coredata_bag_get_object(env, model, "entities"));
+}
+GuestAddr coredata_model_version_identifiers(Environment& env, GuestAddr model) {
+  GuestAddr ids = coredata_bag_get_object(env, model, "versionIdentifiers");
+  if (ids) return objc_send_named(env, ids, "allObjects");
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {}));
+}
+
+namespace {
+
+GuestAddr Store_class_metadata(Environment& env, GuestAddr, GuestAddr, GuestAddr url, GuestAddr error) {
+  return coredata_store_metadata_at(env, 0, url, error);
+}
+bool Store_class_setMetadata(Environment& env, GuestAddr, GuestAddr, GuestAddr metadata, GuestAddr url, GuestAddr error) {
+  return coredata_set_store_metadata_at(env, metadata, url, error);
 }
 
 // ---- fetch requests, copied
@@ -927,6 +1039,7 @@ constexpr HostMethod kPropertyInstance[] = {
     {"validationPredicates", host_fn<&Bag_getArray>},
     {"validationWarnings", host_fn<&Bag_getArray>},
     {"setValidationPredicates:withValidationWarnings:", host_fn<&Property_setValidationPredicates>},
+    {"versionHash", host_fn<&Property_versionHash>},
     {"encodeWithCoder:", host_fn<&Bag_encodeWithCoder>},
     {"initWithCoder:", host_fn<&Bag_initWithCoder>},
     {"copyWithZone:", &host_stub_retain_self},
@@ -967,6 +1080,7 @@ constexpr HostMethod kEntityInstance[] = {
     {"subentities", host_fn<&Entity_subentities>},
     {"setSubentities:", host_fn<&Entity_setSubentities>},
     {"subentitiesByName", host_fn<&Entity_subentitiesByName>},
+    {"versionHash", host_fn<&Entity_versionHash>},
     {"managedObjectModel", host_fn<&Entity_managedObjectModel>},
     {"isKindOfEntity:", host_fn<&Entity_isKindOfEntity>},
     {"relationshipsByName", host_fn<&Entity_relationshipsByName>},
@@ -984,6 +1098,8 @@ constexpr HostMethod kEntityInstance[] = {
 constexpr HostMethod kModelClass[] = {
     {"mergedModelFromBundles:", host_fn<&coredata_model_merged_from_bundles>},
     {"modelByMergingModels:", host_fn<&coredata_model_by_merging>},
+    {"mergedModelFromBundles:forStoreMetadata:", host_fn<&Model_class_mergedForMetadata>},
+    {"modelByMergingModels:forStoreMetadata:", host_fn<&Model_class_mergingForMetadata>},
 };
 constexpr HostMethod kModelInstance[] = {
     {"initWithContentsOfURL:", host_fn<&coredata_model_init_with_url>},
@@ -993,6 +1109,8 @@ constexpr HostMethod kModelInstance[] = {
     {"setVersionIdentifiers:", host_fn<&Bag_setObject>},
     {"entitiesByName", host_fn<&Model_entitiesByName>},
     {"configurations", host_fn<&Model_configurations>},
+    {"entityVersionHashesByName", host_fn<&Model_entityVersionHashesByName>},
+    {"isConfiguration:compatibleWithStoreMetadata:", host_fn<&Model_isConfigurationCompatible>},
     {"entitiesForConfiguration:", host_fn<&Model_entitiesForConfiguration>},
     {"setEntities:forConfiguration:", host_fn<&Model_setEntitiesForConfiguration>},
     {"fetchRequestTemplateForName:", host_fn<&Model_fetchRequestTemplate>},
@@ -1076,6 +1194,10 @@ constexpr HostMethod kStoreInstance[] = {
     {"willRemoveFromPersistentStoreCoordinator:", &host_stub_return_void},
     {"dealloc", host_fn<&coredata_bag_dealloc>},
 };
+constexpr HostMethod kStoreClass[] = {
+    {"metadataForPersistentStoreWithURL:error:", host_fn<&Store_class_metadata>},
+    {"setMetadata:forPersistentStoreWithURL:error:", host_fn<&Store_class_setMetadata>},
+};
 constexpr HostMethod kManagedObjectInstance[] = {
     {"initWithEntity:insertIntoManagedObjectContext:", host_fn<&ManagedObject_initWithEntity>},
     {"entity", host_fn<&ManagedObject_entity>},
@@ -1121,7 +1243,7 @@ std::span<const HostClassDescriptor> coredata_model_classes() {
       {"NSEntityDescription", kEntityClass, kEntityInstance, "NSObject"},
       {"NSManagedObjectModel", kModelClass, kModelInstance, "NSObject"},
       {"NSFetchRequest", kFetchRequestClass, kFetchRequestInstance, "NSObject"},
-      {"NSPersistentStore", {}, kStoreInstance, "NSObject"},
+      {"NSPersistentStore", kStoreClass, kStoreInstance, "NSObject"},
       {"NSManagedObject", kManagedObjectClass, kManagedObjectInstance, "NSObject"},
   };
   return kClasses;

@@ -26,13 +26,17 @@ void CoreDataIdList::remove_if(const std::function<bool(GuestAddr)>& drop) {
   });
 }
 
-std::optional<std::vector<CoreDataStoreEntity>> coredata_store_read(std::span<const uint8_t> bytes) {
+std::optional<std::vector<CoreDataStoreEntity>> coredata_store_read(std::span<const uint8_t> bytes, PlistDict* metadata) {
   PlistResult r = plist_parse(bytes);
   if (!r) return std::nullopt;
   const PlistDict* root = r.value.as_dict();
   if (!root) return std::nullopt;
   std::vector<CoreDataStoreEntity> out;
   for (const auto& [key, value] : *root) {
+    if (key == kCoreDataStoreMetadataKey) {
+      if (metadata && value.as_dict()) *metadata = *value.as_dict();
+      continue;
+    }
     CoreDataStoreEntity entity{key, {}};
     if (const PlistArray* list = value.as_array()) {
       for (const PlistValue& element : *list)

@@ -332,6 +332,47 @@ int main(void) {
            [[[[decoded properties] valueForKey:@"name"] componentsJoinedByString:@","] UTF8String],
            [[[[[decoded properties] objectAtIndex:0] entity] name] UTF8String]);
 
+    /* Version hashes and the store's metadata, kept in its file. */
+    NSEntityDescription *same = entity_named(@"Item", @"Item", @[ attribute(@"name", NSStringAttributeType),
+                                                                 attribute(@"rank", NSInteger32AttributeType) ]);
+    NSEntityDescription *retyped = entity_named(@"Item", @"Item", @[ attribute(@"name", NSStringAttributeType),
+                                                                    attribute(@"rank", NSInteger64AttributeType) ]);
+    printf("version hashes: %u bytes, equal descriptions equal %d, another type differs %d, attribute's own differs %d, by name %u\n",
+           (unsigned)[[item_entity versionHash] length], (int)[[same versionHash] isEqual:[item_entity versionHash]],
+           (int)![[retyped versionHash] isEqual:[item_entity versionHash]],
+           (int)![[rank versionHash] isEqual:[[[retyped properties] lastObject] versionHash]],
+           (unsigned)[[model entityVersionHashesByName] count]);
+    NSError *metaError = nil;
+    NSDictionary *meta = [NSPersistentStoreCoordinator metadataForPersistentStoreOfType:NSBinaryStoreType URL:url error:&metaError];
+    NSManagedObjectModel *changedModel = model_of(@[ retyped, strict ]);
+    printf("file metadata: type %s, uuid kept %d, compatible %d, with another model %d, merged for it %s\n",
+           [[meta objectForKey:NSStoreTypeKey] UTF8String],
+           (int)[[meta objectForKey:NSStoreUUIDKey] isEqual:[[[[reader persistentStoreCoordinator] persistentStores] lastObject] identifier]],
+           (int)[model isConfiguration:nil compatibleWithStoreMetadata:meta],
+           (int)[changedModel isConfiguration:nil compatibleWithStoreMetadata:meta],
+           [NSManagedObjectModel modelByMergingModels:@[ changedModel ] forStoreMetadata:meta] ? "model" : "nil");
+    NSPersistentStore *opened = [[[reader persistentStoreCoordinator] persistentStores] lastObject];
+    NSMutableDictionary *mine = [[[[reader persistentStoreCoordinator] metadataForPersistentStore:opened] mutableCopy] autorelease];
+    [mine setObject:@"seeded" forKey:@"AppState"];
+    [[reader persistentStoreCoordinator] setMetadata:mine forPersistentStore:opened];
+    [filed setRank:@5];
+    [reader save:NULL];
+    NSManagedObjectContext *third = context_for(model, NSSQLiteStoreType, url);
+    NSPersistentStore *reopened = [[[third persistentStoreCoordinator] persistentStores] lastObject];
+    printf("metadata after a save and a new add: %s, same identifier %d\n",
+           [[[reopened metadata] objectForKey:@"AppState"] UTF8String], (int)[[reopened identifier] isEqual:[opened identifier]]);
+    NSMutableDictionary *edited = [[meta mutableCopy] autorelease];
+    [edited setObject:@"outside" forKey:@"AppState"];
+    printf("set in the file: %d, read back %s\n", (int)[NSPersistentStore setMetadata:edited forPersistentStoreWithURL:url error:NULL],
+           [[[NSPersistentStore metadataForPersistentStoreWithURL:url error:NULL] objectForKey:@"AppState"] UTF8String]);
+    NSURL *nowhere = [NSURL fileURLWithPath:[NSHomeDirectory() stringByAppendingPathComponent:@"Documents/none.store"]];
+    metaError = nil;
+    printf("no file: metadata %s, %s; set %d\n",
+           [NSPersistentStoreCoordinator metadataForPersistentStoreOfType:NSSQLiteStoreType URL:nowhere error:&metaError] ? "dictionary" : "nil",
+           [error_text(metaError) UTF8String],
+           (int)[NSPersistentStoreCoordinator setMetadata:edited forPersistentStoreOfType:NSSQLiteStoreType URL:nowhere error:NULL]);
+    printf("objects still load: %s\n", [names([third executeFetchRequest:all error:NULL]) UTF8String]);
+
     [l release];
     [heard release];
     [pool release];

@@ -116,6 +116,7 @@ enum {
 - (NSArray *)validationPredicates;
 - (NSArray *)validationWarnings;
 - (void)setValidationPredicates:(NSArray *)predicates withValidationWarnings:(NSArray *)warnings;
+- (NSData *)versionHash;
 - (NSString *)name;
 - (void)setName:(NSString *)name;
 - (BOOL)isOptional;
@@ -150,6 +151,7 @@ enum {
 - (NSString *)renamingIdentifier;
 - (void)setRenamingIdentifier:(NSString *)identifier;
 - (NSArray *)compoundIndexes;
+- (NSData *)versionHash;
 - (void)setCompoundIndexes:(NSArray *)indexes;
 + (NSEntityDescription *)entityForName:(NSString *)name inManagedObjectContext:(NSManagedObjectContext *)context;
 + (id)insertNewObjectForEntityForName:(NSString *)name inManagedObjectContext:(NSManagedObjectContext *)context;
@@ -176,6 +178,10 @@ enum {
 
 @interface NSManagedObjectModel : NSObject <NSCopying, NSCoding, NSFastEnumeration>
 - (NSArray *)configurations;
++ (NSManagedObjectModel *)mergedModelFromBundles:(NSArray *)bundles forStoreMetadata:(NSDictionary *)metadata;
++ (NSManagedObjectModel *)modelByMergingModels:(NSArray *)models forStoreMetadata:(NSDictionary *)metadata;
+- (NSDictionary *)entityVersionHashesByName;
+- (BOOL)isConfiguration:(NSString *)configuration compatibleWithStoreMetadata:(NSDictionary *)metadata;
 - (NSArray *)entitiesForConfiguration:(NSString *)configuration;
 - (void)setEntities:(NSArray *)entities forConfiguration:(NSString *)configuration;
 - (NSFetchRequest *)fetchRequestTemplateForName:(NSString *)name;
@@ -246,6 +252,8 @@ enum {
 - (void)setOptions:(NSDictionary *)options;
 - (NSString *)identifier;
 - (void)setIdentifier:(NSString *)identifier;
++ (NSDictionary *)metadataForPersistentStoreWithURL:(NSURL *)url error:(NSError **)error;
++ (BOOL)setMetadata:(NSDictionary *)metadata forPersistentStoreWithURL:(NSURL *)url error:(NSError **)error;
 - (id)initWithPersistentStoreCoordinator:(NSPersistentStoreCoordinator *)coordinator
                        configurationName:(NSString *)configuration
                                      URL:(NSURL *)url
@@ -293,6 +301,8 @@ enum {
 
 @interface NSPersistentStoreCoordinator : NSObject <NSLocking>
 + (NSDictionary *)registeredStoreTypes;
++ (NSDictionary *)metadataForPersistentStoreOfType:(NSString *)type URL:(NSURL *)url error:(NSError **)error;
++ (BOOL)setMetadata:(NSDictionary *)metadata forPersistentStoreOfType:(NSString *)type URL:(NSURL *)url error:(NSError **)error;
 + (void)registerStoreClass:(Class)storeClass forStoreType:(NSString *)storeType;
 - (BOOL)removePersistentStore:(NSPersistentStore *)store error:(NSError **)error;
 - (NSURL *)URLForPersistentStore:(NSPersistentStore *)store;
