@@ -662,12 +662,12 @@ void Context_insertObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr
   if (c.inserted.contains(obj)) return;
   objc_retain(env, obj);
   c.inserted.push(obj);
-  coredata_note_pending(c, obj, CoreDataList::Inserted);
+  coredata_note_pending(env, self, c, obj, CoreDataList::Inserted);
 }
 // Takes the object out of the context's lists as a deletion does; the object is told first.
 void delete_from(Environment& env, GuestAddr context, GuestAddr obj) {
   ManagedObjectContextState& c = context_state(env, context);
-  coredata_note_pending(c, obj, CoreDataList::Deleted);
+  coredata_note_pending(env, context, c, obj, CoreDataList::Deleted);
   if (c.inserted.contains(obj)) {
     c.inserted.remove_all(obj);
     objc_release(env, obj);
@@ -691,6 +691,7 @@ bool Context_hasChanges(Environment& env, GuestAddr self, GuestAddr) {
 // the keys of the kinds of change there were, each with its set of objects.
 void Context_processPendingChanges(Environment& env, GuestAddr self, GuestAddr) {
   ManagedObjectContextState& c = context_state(env, self);
+  c.pending_scheduled = false;
   if (c.pending_inserted.empty() && c.pending_updated.empty() && c.pending_deleted.empty()) return;
   std::pair<std::string_view, std::vector<GuestAddr>> lists[] = {
       {"inserted", c.pending_inserted.take()}, {"updated", c.pending_updated.take()}, {"deleted", c.pending_deleted.take()}};
@@ -760,11 +761,11 @@ void save_into_parent(Environment& env, GuestAddr parent, std::vector<GuestAddr>
       continue;
     }
     p.inserted.push(o);  // the child's reference passes to the parent
-    coredata_note_pending(p, o, CoreDataList::Inserted);
+    coredata_note_pending(env, parent, p, o, CoreDataList::Inserted);
   }
   for (GuestAddr o : updated) {
     ManagedObjectContextState& q = context_state(env, parent);
-    coredata_note_pending(q, o, CoreDataList::Updated);
+    coredata_note_pending(env, parent, q, o, CoreDataList::Updated);
     if (!q.inserted.contains(o) && !q.updated.contains(o)) q.updated.push(o);
   }
   for (GuestAddr o : deleted) delete_from(env, parent, o);

@@ -83,6 +83,7 @@ struct ManagedObjectContextState {
   // The changes since the objects-did-change notification was last posted (borrowed; an object
   // leaves them when it leaves the lists above).
   CoreDataIdList pending_inserted, pending_updated, pending_deleted;
+  bool pending_scheduled = false;  // the main run loop will process them at its next pass
   uint32_t concurrency_type = 0;
   GuestAddr queue = 0;        // the private serial queue of type 1
   GuestAddr coordinator = 0;  // retained

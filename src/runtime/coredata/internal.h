@@ -62,8 +62,10 @@ std::span<const HostClassDescriptor> coredata_model_classes();
 // list first; 0 when none holds it.
 GuestAddr coredata_owner(Environment& env, GuestAddr child);
 
-// Records a change for the context's next objects-did-change notification.
-void coredata_note_pending(ManagedObjectContextState& c, GuestAddr obj, CoreDataList list);
+// Records a change for the context's next objects-did-change notification, which the main run
+// loop's next pass posts for a change made on the main thread.
+void coredata_note_pending(Environment& env, GuestAddr context, ManagedObjectContextState& c, GuestAddr obj,
+                           CoreDataList list);
 // Keeps the object's values as they are now as its committed values (once until forgotten).
 void coredata_snapshot_values(Environment& env, GuestAddr obj);
 // Drops the committed values; with restore, they become the object's values again.

@@ -19,7 +19,9 @@
 #include "runtime/coredata/internal.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
+#include "runtime/core/thread.h"
 #include "runtime/foundation/functions.h"
+#include "runtime/foundation/runloop.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
@@ -628,19 +630,27 @@ ManagedObjectState* coredata_object_state(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_nsmanagedobject(objc_runtime(env), obj) : nullptr;
 }
 
-void coredata_note_pending(ManagedObjectContextState& c, GuestAddr obj, CoreDataList list) {
+void coredata_note_pending(Environment& env, GuestAddr context, ManagedObjectContextState& c, GuestAddr obj,
+                           CoreDataList list) {
   switch (list) {
     case CoreDataList::Inserted:
       if (!c.pending_inserted.contains(obj)) c.pending_inserted.push(obj);
-      return;
+      break;
     case CoreDataList::Updated:
       if (!c.pending_inserted.contains(obj) && !c.pending_updated.contains(obj)) c.pending_updated.push(obj);
-      return;
+      break;
     case CoreDataList::Deleted:
       c.pending_updated.remove_all(obj);
       if (c.pending_inserted.remove_all(obj) == 0 && !c.pending_deleted.contains(obj)) c.pending_deleted.push(obj);
-      return;
+      break;
   }
+  // A change on the main thread is announced at the end of the event: the main run loop's next
+  // pass processes the pending changes. Other threads' contexts announce them when they save or
+  // process them.
+  if (c.pending_scheduled || sched_current_thread_id(env) != 0) return;
+  if (c.pending_inserted.empty() && c.pending_updated.empty() && c.pending_deleted.empty()) return;
+  c.pending_scheduled = true;
+  ns_schedule_ordered_perform(env, 0, context, objc_intern_selector(env, "processPendingChanges"), 0, 0);
 }
 
 void coredata_snapshot_values(Environment& env, GuestAddr obj) {
@@ -679,7 +689,7 @@ void coredata_set_attribute_value(Environment& env, GuestAddr obj, const std::st
   if (!tracked) return;
   c = objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), context);
   if (!c) return;
-  coredata_note_pending(*c, obj, CoreDataList::Updated);
+  coredata_note_pending(env, context, *c, obj, CoreDataList::Updated);
   if (c->inserted.contains(obj) || c->updated.contains(obj)) return;
   c->updated.push(obj);
 }
@@ -824,7 +834,7 @@ GuestAddr ManagedObject_initWithEntity(Environment& env, GuestAddr self, GuestAd
           context ? objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), context) : nullptr) {
     objc_retain(env, self);
     c->inserted.push(self);
-    coredata_note_pending(*c, self, CoreDataList::Inserted);
+    coredata_note_pending(env, context, *c, self, CoreDataList::Inserted);
   }
   // The object is told once, when it is made, whether or not a context takes it.
   objc_send_named(env, self, "awakeFromInsert");

@@ -373,6 +373,18 @@ int main(void) {
            (int)[NSPersistentStoreCoordinator setMetadata:edited forPersistentStoreOfType:NSSQLiteStoreType URL:nowhere error:NULL]);
     printf("objects still load: %s\n", [names([third executeFetchRequest:all error:NULL]) UTF8String]);
 
+    /* A change on the main thread is announced when the run loop finishes the event. */
+    [c processPendingChanges];
+    [heard removeAllObjects];
+    [nc addObserver:l selector:@selector(heard:) name:NSManagedObjectContextObjectsDidChangeNotification object:c];
+    [a setRank:@6];
+    make(c, @"evented", 9);
+    printf("before the run loop: %s\n", drain_heard());
+    for (int i = 0; i < 200 && [heard count] == 0; i++)
+        [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate dateWithTimeIntervalSinceNow:0.01]];
+    printf("after a pass: %s\n", drain_heard());
+    [nc removeObserver:l];
+
     [l release];
     [heard release];
     [pool release];
