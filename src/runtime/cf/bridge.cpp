@@ -8,11 +8,13 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
+#include "runtime/cf/cfnetwork/cfnetwork.h"
 #include "runtime/cf/state.h"
 #include "runtime/cf/systemconfiguration/reachability.h"
 #include "runtime/objc/lifecycle.h"
@@ -27,6 +29,13 @@ namespace cf_detail {
 
 GuestAddr alloc_of(Environment& env, std::string_view class_name) {
   return objc_alloc_instance(env, objc_class_by_name(env, class_name));
+}
+
+CfClientInfo read_client_context(Environment& env, GuestAddr context) {
+  if (!context) return {};
+  CfClientInfo c{mem(env).read_u32(context + 4), mem(env).read_u32(context + 12)};
+  if (GuestAddr retain = mem(env).read_u32(context + 8)) c.info = GuestAddr(env_call_guest(env, retain, {c.info}));
+  return c;
 }
 
 std::vector<GuestAddr> read_words(Environment& env, GuestAddr addr, int32_t n) {
@@ -171,6 +180,9 @@ constexpr TypeFamily kFamilies[] = {
     {"NSInputStream", kCfReadStreamTypeId}, {"__CFHTTPReadStream", kCfReadStreamTypeId},
     {"NSOutputStream", kCfWriteStreamTypeId}, {"__CFSocket", kCfSocketTypeId}, {"__CFMachPort", kCfMachPortTypeId},
     {"__CFMessagePort", kCfMessagePortTypeId}, {"__CFFileDescriptor", kCfFileDescriptorTypeId},
+    {"__CFHTTPMessage", kCfHttpMessageTypeId}, {"__CFHTTPAuthentication", kCfHttpAuthenticationTypeId},
+    {"CFHost", kCfHostTypeId}, {"__CFNetService", kCfNetServiceTypeId},
+    {"__CFNetServiceBrowser", kCfNetServiceBrowserTypeId},
     // Core Graphics' objects, with the numbers its GetTypeID functions answer (cg/type_ids.h).
     {"UIColor", 269}, {"CGColorSpace", 270}, {"CGContext", 271}, {"CGDataProvider", 272}, {"CGFont", 273},
     {"CGGradient", 274}, {"CGImage", 275}, {"CGLayer", 276}, {"CGPath", 277},

@@ -31,6 +31,9 @@ constexpr ModuleTables kModules[] = {
     {"CFNetwork", &cfnetwork_http_message_functions, nullptr},
     {"CFNetwork", &cfnetwork_http_auth_functions, nullptr},
     {"CFNetwork", &cfnetwork_read_stream_functions, nullptr},
+    {"CFNetwork", &cfnetwork_net_service_functions, nullptr},
+    {"CFNetwork", &cfnetwork_stream_functions, nullptr},
+    {"CFNetwork", &cfnetwork_proxy_functions, nullptr},
     {"CoreFoundation", &cfnetwork_read_stream_cf_functions, nullptr},
     {"CoreFoundation", &cf_raw_array_functions, nullptr},
     {"CoreFoundation", &cf_value_functions, nullptr},
@@ -66,6 +69,8 @@ LibraryCatalog cf_catalog() {
       cfnetwork_http_message_classes(),
       cfnetwork_http_auth_classes(),
       cfnetwork_read_stream_classes(),
+      cfnetwork_net_service_classes(),
+      cfnetwork_proxy_classes(),
       systemconfiguration_classes(),
   };
   return {kModules, classes, {}};

@@ -222,6 +222,61 @@ constexpr TextConstant kNetworkStrings[] = {
     {"_kCFStreamSSLCertificates", {}},
     {"_kCFStreamSSLPeerName", {}},
     {"_kCFStreamSSLValidatesCertificateChain", {}},
+    {"_kCFStreamSSLAllowsExpiredRoots", {}},
+    {"_kCFStreamSSLIsServer", {}},
+    {"_kCFStreamSSLLevel", {}},
+    {"_kCFStreamPropertySocketSecurityLevel", {}},
+    {"_kCFStreamSocketSecurityLevelNone", {}},
+    {"_kCFStreamSocketSecurityLevelSSLv2", {}},
+    {"_kCFStreamSocketSecurityLevelSSLv3", {}},
+    {"_kCFStreamSocketSecurityLevelTLSv1", {}},
+    {"_kCFStreamSocketSecurityLevelNegotiatedSSL", {}},
+    {"_kCFStreamPropertyShouldCloseNativeSocket", {}},
+    {"_kCFStreamPropertySOCKSVersion", {}},
+    {"_kCFStreamSocketSOCKSVersion4", {}},
+    {"_kCFStreamSocketSOCKSVersion5", {}},
+    {"_kCFStreamPropertySOCKSUser", {}},
+    {"_kCFStreamPropertySOCKSPassword", {}},
+    {"_kCFStreamNetworkServiceType", {}},
+    {"_kCFStreamNetworkServiceTypeVoIP", {}},
+    {"_kCFStreamNetworkServiceTypeVideo", {}},
+    {"_kCFStreamNetworkServiceTypeBackground", {}},
+    {"_kCFStreamNetworkServiceTypeVoice", {}},
+    {"_kCFStreamPropertyHTTPFinalURL", {}},
+    {"_kCFStreamPropertyHTTPFinalRequest", {}},
+    {"_kCFHTTPAuthenticationSchemeNegotiate", "Negotiate"},
+    {"_kCFStreamPropertyFTPUserName", {}},
+    {"_kCFStreamPropertyFTPPassword", {}},
+    {"_kCFStreamPropertyFTPUsePassiveMode", {}},
+    {"_kCFStreamPropertyFTPResourceSize", {}},
+    {"_kCFStreamPropertyFTPFetchResourceInfo", {}},
+    {"_kCFStreamPropertyFTPFileTransferOffset", {}},
+    {"_kCFStreamPropertyFTPAttemptPersistentConnection", {}},
+    {"_kCFStreamPropertyFTPProxy", {}},
+    {"_kCFStreamPropertyFTPProxyHost", "FTPProxy"},
+    {"_kCFStreamPropertyFTPProxyPort", "FTPPort"},
+    {"_kCFStreamPropertyFTPProxyUser", {}},
+    {"_kCFStreamPropertyFTPProxyPassword", {}},
+    {"_kCFFTPStatusCodeKey", {}},
+    {"_kCFProxyUsernameKey", {}},
+    {"_kCFProxyPasswordKey", {}},
+    {"_kCFProxyAutoConfigurationJavaScriptKey", {}},
+    {"_kCFProxyTypeFTP", {}},
+    {"_kCFProxyTypeAutoConfigurationJavaScript", {}},
+    // The keys of the system's proxy settings dictionary.
+    {"_kCFNetworkProxiesHTTPEnable", "HTTPEnable"},
+    {"_kCFNetworkProxiesHTTPProxy", "HTTPProxy"},
+    {"_kCFNetworkProxiesHTTPPort", "HTTPPort"},
+    {"_kCFNetworkProxiesProxyAutoConfigEnable", "ProxyAutoConfigEnable"},
+    {"_kCFNetworkProxiesProxyAutoConfigURLString", "ProxyAutoConfigURLString"},
+    {"_kCFNetworkProxiesProxyAutoConfigJavaScript", "ProxyAutoConfigJavaScript"},
+    {"_kCFSOCKSStatusCodeKey", {}},
+    {"_kCFSOCKSVersionKey", {}},
+    {"_kCFSOCKSNegotiationMethodKey", {}},
+    {"_kCFDNSServiceFailureKey", {}},
+    // The failing URL's keys of a CFNetwork error are Foundation's.
+    {"_kCFURLErrorFailingURLErrorKey", "NSErrorFailingURLKey"},
+    {"_kCFURLErrorFailingURLStringErrorKey", "NSErrorFailingURLStringKey"},
 };
 
 template <size_t I>
@@ -230,16 +285,32 @@ GuestAddr build_network_string(Environment& env) {
   return cf_constant_cell(env, c.symbol.substr(1), ns_string_intern(env, text_of(c)));
 }
 
-GuestAddr build_http_error_domain(Environment& env) { return cf_constant_cell(env, "kCFStreamErrorDomainHTTP", 4); }
+// The stream error domains CFNetwork adds to CFStreamError's (SInt32 cells).
+struct DomainConstant {
+  std::string_view symbol;
+  int32_t domain;
+};
+constexpr DomainConstant kErrorDomains[] = {
+    {"_kCFStreamErrorDomainHTTP", 4},           {"_kCFStreamErrorDomainSSL", 3},
+    {"_kCFStreamErrorDomainSOCKS", 5},          {"_kCFStreamErrorDomainFTP", 6},
+    {"_kCFStreamErrorDomainNetServices", 10},   {"_kCFStreamErrorDomainNetDB", 12},
+    {"_kCFStreamErrorDomainSystemConfiguration", 13},
+};
 
-template <size_t... I>
-constexpr auto make_network_table(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I) + 1>{{
-      {"_kCFStreamErrorDomainHTTP", &build_http_error_domain},
+template <size_t I>
+GuestAddr build_error_domain(Environment& env) {
+  return cf_constant_cell(env, kErrorDomains[I].symbol.substr(1), uint32_t(kErrorDomains[I].domain));
+}
+
+template <size_t... D, size_t... I>
+constexpr auto make_network_table(std::index_sequence<D...>, std::index_sequence<I...>) {
+  return std::array<DataSymbolEntry, sizeof...(D) + sizeof...(I)>{{
+      {kErrorDomains[D].symbol, &build_error_domain<D>}...,
       {kNetworkStrings[I].symbol, &build_network_string<I>}...,
   }};
 }
-constexpr auto kNetworkDataSymbols = make_network_table(std::make_index_sequence<std::size(kNetworkStrings)>());
+constexpr auto kNetworkDataSymbols = make_network_table(std::make_index_sequence<std::size(kErrorDomains)>(),
+                                                        std::make_index_sequence<std::size(kNetworkStrings)>());
 
 // A new NSNumber with the value, never freed.
 GuestAddr permanent_number(Environment& env, const NumberValue& v) {

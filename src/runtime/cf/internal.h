@@ -47,6 +47,15 @@ std::vector<uint8_t> read_bytes(Environment& env, GuestAddr addr, int32_t n);
 // n little-endian UTF-16 units at addr (none for n <= 0), checked first.
 std::u16string read_units(Environment& env, GuestAddr addr, int32_t n);
 
+// An app's client context (version at +0, info at +4, retain at +8, release at +12, the rest
+// unread): the info pointer after the context's retain callback, and its release callback. A
+// NULL context gives neither.
+struct CfClientInfo {
+  GuestAddr info = 0;
+  GuestAddr release = 0;  // (info), 0 when none
+};
+CfClientInfo read_client_context(Environment& env, GuestAddr context);
+
 // The items sorted by a stable merge sort whose every comparison is one call of the app's
 // comparator (left, right, context), read as signed: above 0 takes the right item.
 std::vector<GuestAddr> merge_sort_with(Environment& env, std::vector<GuestAddr> items, GuestAddr comparator,

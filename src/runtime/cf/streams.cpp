@@ -24,6 +24,7 @@
 #include "runtime/foundation/url.h"
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
+#include "runtime/cf/cfnetwork/cfnetwork.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -255,6 +256,23 @@ void CFStreamCreatePairWithPeerSocketSignature(Environment& env, GuestAddr, Gues
   make_pair(env, read_out, write_out, 0, true);
 }
 
+// The socket pairs CFNetwork makes to a host object or a net service, offline as every socket pair.
+void CFStreamCreatePairWithSocketToCFHost(Environment& env, GuestAddr, GuestAddr, int32_t, GuestAddr read_out,
+                                          GuestAddr write_out) {
+  make_pair(env, read_out, write_out, 0, true);
+}
+void CFStreamCreatePairWithSocketToNetService(Environment& env, GuestAddr, GuestAddr, GuestAddr read_out,
+                                              GuestAddr write_out) {
+  make_pair(env, read_out, write_out, 0, true);
+}
+// An FTP stream is one offline end: its open fails as a socket's does. NULL without a URL.
+GuestAddr CFReadStreamCreateWithFTPURL(Environment& env, GuestAddr, GuestAddr url) {
+  return url ? new_pair_end(env, "__CFPairReadStream", true, std::make_shared<CfStreamPipe>(), true) : 0;
+}
+GuestAddr CFWriteStreamCreateWithFTPURL(Environment& env, GuestAddr, GuestAddr url) {
+  return url ? new_pair_end(env, "__CFPairWriteStream", false, std::make_shared<CfStreamPipe>(), true) : 0;
+}
+
 // ---- makers
 
 GuestAddr CFWriteStreamCreateWithBuffer(Environment& env, GuestAddr, GuestAddr buffer, int32_t capacity) {
@@ -344,6 +362,13 @@ constexpr HostFunctionEntry kStreamFunctions[] = {
     {"_CFStreamCreatePairWithPeerSocketSignature", host_fn<&CFStreamCreatePairWithPeerSocketSignature>},
 };
 
+constexpr HostFunctionEntry kNetworkStreamFunctions[] = {
+    {"_CFStreamCreatePairWithSocketToCFHost", host_fn<&CFStreamCreatePairWithSocketToCFHost>},
+    {"_CFStreamCreatePairWithSocketToNetService", host_fn<&CFStreamCreatePairWithSocketToNetService>},
+    {"_CFReadStreamCreateWithFTPURL", host_fn<&CFReadStreamCreateWithFTPURL>},
+    {"_CFWriteStreamCreateWithFTPURL", host_fn<&CFWriteStreamCreateWithFTPURL>},
+};
+
 constexpr HostMethod kCalloutMethods[] = {
     {"stream:handleEvent:", host_fn<&Callout_handleEvent>},
     {"dealloc", host_fn<&Callout_dealloc>},
@@ -409,13 +434,8 @@ bool cf_stream_set_client(Environment& env, GuestAddr stream, uint32_t events, G
   if (!ns_stream(env, stream)) return false;
   GuestAddr callout = 0;
   if (callback) {
-    CfStreamCalloutState state{events, callback, 0, 0};
-    if (context) {
-      state.info = mem(env).read_u32(context + 4);
-      GuestAddr retain = mem(env).read_u32(context + 8);
-      state.release = mem(env).read_u32(context + 12);
-      if (retain) state.info = GuestAddr(env_call_guest(env, retain, {state.info}));
-    }
+    CfClientInfo client = read_client_context(env, context);
+    CfStreamCalloutState state{events, callback, client.info, client.release};
     callout = objc_alloc_instance(env, objc_class_by_name(env, "__CFStreamClientCallout"));
     objc_host_object_insert_cfstreamcallout(objc_runtime(env), callout, state);
   }
@@ -465,5 +485,6 @@ GuestAddr cf_stream_copy_property(Environment& env, GuestAddr stream, GuestAddr 
 
 std::span<const HostFunctionEntry> cf_stream_functions() { return kStreamFunctions; }
 std::span<const HostClassDescriptor> cf_stream_classes() { return kStreamClasses; }
+std::span<const HostFunctionEntry> cfnetwork_stream_functions() { return kNetworkStreamFunctions; }
 
 }  // namespace vh

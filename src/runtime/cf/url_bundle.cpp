@@ -15,6 +15,7 @@
 #include "runtime/foundation/url.h"
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
+#include "runtime/cf/cfnetwork/cfnetwork.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 
@@ -142,13 +143,7 @@ GuestAddr CFNetworkCopySystemProxySettings(Environment& env) {
                               NsPair{ns_string_intern(env, "HTTPSEnable"), zero}};
   return ns_dictionary_from_pairs(env, pairs);
 }
-GuestAddr CFNetworkCopyProxiesForURL(Environment& env, GuestAddr, GuestAddr) {
-  std::array<NsPair, 1> pair{NsPair{ns_string_intern(env, "kCFProxyTypeKey"), ns_string_intern(env, "kCFProxyTypeNone")}};
-  GuestAddr dict = ns_dictionary_from_pairs(env, pair);
-  GuestAddr array = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), std::array<GuestAddr, 1>{dict});
-  objc_release(env, dict);
-  return array;
-}
+GuestAddr CFNetworkCopyProxiesForURL(Environment& env, GuestAddr, GuestAddr) { return cf_network_no_proxies(env); }
 
 constexpr HostFunctionEntry kUrlBundleFunctions[] = {
     {"_CFURLCreateWithFileSystemPath", host_fn<&CFURLCreateWithFileSystemPath>},
@@ -178,6 +173,14 @@ constexpr HostFunctionEntry kProxyFunctions[] = {
 };
 
 }  // namespace
+
+GuestAddr cf_network_no_proxies(Environment& env) {
+  std::array<NsPair, 1> pair{NsPair{ns_string_intern(env, "kCFProxyTypeKey"), ns_string_intern(env, "kCFProxyTypeNone")}};
+  GuestAddr dict = ns_dictionary_from_pairs(env, pair);
+  GuestAddr array = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), std::array<GuestAddr, 1>{dict});
+  objc_release(env, dict);
+  return array;
+}
 
 std::span<const HostFunctionEntry> cf_url_bundle_functions() { return kUrlBundleFunctions; }
 std::span<const HostFunctionEntry> cf_url_bundle_proxy_functions() { return kProxyFunctions; }

@@ -1,8 +1,8 @@
 // The CF rules over app-given text: UUID text, host literals, percent escapes (with the text's
 // first character kept escaped), version numbers, and the HTTP challenge and header rules. Each
 // answers for any bytes; a resolved host prints back to a dotted quad, a replacement never grows
-// the text, a scheme and a realm are parts of the challenge, and a header set twice under folded
-// names leaves one field.
+// the text, a scheme and a realm are parts of the challenge, a header set twice under folded
+// names leaves one field, and a message head read from the bytes lies within them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,5 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (value.size() != (text.size() + 2) / 3 * 4) abort();
   http_header_set(fields, upper, &value);
   if (fields.size() != 1 || !http_header_find(fields, text)) abort();
+
+  for (bool request : {false, true}) {
+    HttpHead head;
+    size_t used = 0;
+    if (http_read_head({data, size}, request, head, used) != HttpHeadRead::complete) continue;
+    if (used > size) abort();
+    for (const auto& f : head.fields)
+      if (f.first.empty()) abort();
+  }
+  for (const std::string& d : http_challenge_domains(text))
+    if (d.empty() || d.size() > text.size()) abort();
   return 0;
 }

@@ -1,6 +1,7 @@
 /* Exported constants: string cells holding interned strings, word and structure constants, and
    the permanent boolean, null and special-number objects. */
 #include "cf_cases.h"
+#include <CFNetwork/CFNetwork.h>
 #include <objc/message.h>
 #include <objc/runtime.h>
 
@@ -10,6 +11,80 @@ extern const double NSFoundationVersionNumber;
 extern const UInt32 kSecRandomDefault;
 extern const struct { SInt64 value; SInt32 timescale; UInt32 flags; SInt64 epoch; } kCMTimeZero;
 extern const float CATransform3DIdentity[16];
+
+/* CFNetwork's keys: each name with the text its constant holds. */
+static void network_keys(void) {
+    static const struct {
+        const char *name;
+        const CFStringRef *value;
+    } keys[] = {
+        {"kCFStreamSSLIsServer", &kCFStreamSSLIsServer},
+        {"kCFStreamSSLLevel", &kCFStreamSSLLevel},
+        {"kCFStreamPropertySocketSecurityLevel", &kCFStreamPropertySocketSecurityLevel},
+        {"kCFStreamSocketSecurityLevelNone", &kCFStreamSocketSecurityLevelNone},
+        {"kCFStreamSocketSecurityLevelSSLv2", &kCFStreamSocketSecurityLevelSSLv2},
+        {"kCFStreamSocketSecurityLevelSSLv3", &kCFStreamSocketSecurityLevelSSLv3},
+        {"kCFStreamSocketSecurityLevelTLSv1", &kCFStreamSocketSecurityLevelTLSv1},
+        {"kCFStreamSocketSecurityLevelNegotiatedSSL", &kCFStreamSocketSecurityLevelNegotiatedSSL},
+        {"kCFStreamPropertyShouldCloseNativeSocket", &kCFStreamPropertyShouldCloseNativeSocket},
+        {"kCFStreamPropertySOCKSVersion", &kCFStreamPropertySOCKSVersion},
+        {"kCFStreamSocketSOCKSVersion4", &kCFStreamSocketSOCKSVersion4},
+        {"kCFStreamSocketSOCKSVersion5", &kCFStreamSocketSOCKSVersion5},
+        {"kCFStreamPropertySOCKSUser", &kCFStreamPropertySOCKSUser},
+        {"kCFStreamPropertySOCKSPassword", &kCFStreamPropertySOCKSPassword},
+        {"kCFStreamNetworkServiceType", &kCFStreamNetworkServiceType},
+        {"kCFStreamNetworkServiceTypeVoIP", &kCFStreamNetworkServiceTypeVoIP},
+        {"kCFStreamNetworkServiceTypeVideo", &kCFStreamNetworkServiceTypeVideo},
+        {"kCFStreamNetworkServiceTypeBackground", &kCFStreamNetworkServiceTypeBackground},
+        {"kCFStreamNetworkServiceTypeVoice", &kCFStreamNetworkServiceTypeVoice},
+        {"kCFStreamPropertyHTTPFinalURL", &kCFStreamPropertyHTTPFinalURL},
+        {"kCFStreamPropertyHTTPFinalRequest", &kCFStreamPropertyHTTPFinalRequest},
+        {"kCFHTTPAuthenticationSchemeNegotiate", &kCFHTTPAuthenticationSchemeNegotiate},
+        {"kCFStreamPropertyFTPUserName", &kCFStreamPropertyFTPUserName},
+        {"kCFStreamPropertyFTPPassword", &kCFStreamPropertyFTPPassword},
+        {"kCFStreamPropertyFTPUsePassiveMode", &kCFStreamPropertyFTPUsePassiveMode},
+        {"kCFStreamPropertyFTPResourceSize", &kCFStreamPropertyFTPResourceSize},
+        {"kCFStreamPropertyFTPFetchResourceInfo", &kCFStreamPropertyFTPFetchResourceInfo},
+        {"kCFStreamPropertyFTPFileTransferOffset", &kCFStreamPropertyFTPFileTransferOffset},
+        {"kCFStreamPropertyFTPAttemptPersistentConnection", &kCFStreamPropertyFTPAttemptPersistentConnection},
+        {"kCFStreamPropertyFTPProxy", &kCFStreamPropertyFTPProxy},
+        {"kCFStreamPropertyFTPProxyHost", &kCFStreamPropertyFTPProxyHost},
+        {"kCFStreamPropertyFTPProxyPort", &kCFStreamPropertyFTPProxyPort},
+        {"kCFStreamPropertyFTPProxyUser", &kCFStreamPropertyFTPProxyUser},
+        {"kCFStreamPropertyFTPProxyPassword", &kCFStreamPropertyFTPProxyPassword},
+        {"kCFFTPStatusCodeKey", &kCFFTPStatusCodeKey},
+        {"kCFProxyUsernameKey", &kCFProxyUsernameKey},
+        {"kCFProxyPasswordKey", &kCFProxyPasswordKey},
+        {"kCFProxyAutoConfigurationJavaScriptKey", &kCFProxyAutoConfigurationJavaScriptKey},
+        {"kCFProxyTypeFTP", &kCFProxyTypeFTP},
+        {"kCFProxyTypeAutoConfigurationJavaScript", &kCFProxyTypeAutoConfigurationJavaScript},
+        {"kCFNetworkProxiesHTTPEnable", &kCFNetworkProxiesHTTPEnable},
+        {"kCFNetworkProxiesHTTPProxy", &kCFNetworkProxiesHTTPProxy},
+        {"kCFNetworkProxiesHTTPPort", &kCFNetworkProxiesHTTPPort},
+        {"kCFNetworkProxiesProxyAutoConfigEnable", &kCFNetworkProxiesProxyAutoConfigEnable},
+        {"kCFNetworkProxiesProxyAutoConfigURLString", &kCFNetworkProxiesProxyAutoConfigURLString},
+        {"kCFNetworkProxiesProxyAutoConfigJavaScript", &kCFNetworkProxiesProxyAutoConfigJavaScript},
+        {"kCFSOCKSStatusCodeKey", &kCFSOCKSStatusCodeKey},
+        {"kCFSOCKSVersionKey", &kCFSOCKSVersionKey},
+        {"kCFSOCKSNegotiationMethodKey", &kCFSOCKSNegotiationMethodKey},
+        {"kCFDNSServiceFailureKey", &kCFDNSServiceFailureKey},
+        {"kCFURLErrorFailingURLErrorKey", &kCFURLErrorFailingURLErrorKey},
+        {"kCFURLErrorFailingURLStringErrorKey", &kCFURLErrorFailingURLStringErrorKey},
+    };
+    for (size_t i = 0; i < sizeof keys / sizeof keys[0]; i++) printf("%s: %s\n", keys[i].name, TEXT(*keys[i].value));
+    printf("stream error domains: SSL %d, SOCKS %d, FTP %d, net services %d, NetDB %d, system configuration %d\n",
+           (int)kCFStreamErrorDomainSSL, (int)kCFStreamErrorDomainSOCKS, (int)kCFStreamErrorDomainFTP,
+           (int)kCFStreamErrorDomainNetServices, (int)kCFStreamErrorDomainNetDB,
+           (int)kCFStreamErrorDomainSystemConfiguration);
+    CFDictionaryRef settings = CFNetworkCopySystemProxySettings();
+    CFNumberRef enabled = CFDictionaryGetValue(settings, kCFNetworkProxiesHTTPEnable);
+    int flag = -1;
+    if (enabled) CFNumberGetValue(enabled, kCFNumberIntType, &flag);
+    printf("system proxy settings: HTTP enabled %d, HTTP proxy %s, autoconfig %s\n", flag,
+           CFDictionaryGetValue(settings, kCFNetworkProxiesHTTPProxy) ? "set" : "none",
+           CFDictionaryGetValue(settings, kCFNetworkProxiesProxyAutoConfigEnable) ? "set" : "none");
+    CFRelease(settings);
+}
 
 int main(void) {
     printf("NSFontAttributeName: %s\n", TEXT(NSFontAttributeName));
@@ -51,5 +126,6 @@ int main(void) {
     printf("special numbers: types %ld %ld %ld, -inf %g, NaN self-equal %d\n", CFNumberGetType(kCFNumberNaN),
            CFNumberGetType(kCFNumberPositiveInfinity), CFNumberGetType(kCFNumberNegativeInfinity), v,
            CFNumberGetValue(kCFNumberNaN, kCFNumberDoubleType, &v) && v == v);
+    network_keys();
     return 0;
 }

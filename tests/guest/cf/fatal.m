@@ -69,7 +69,7 @@ int main(void) {
     CFPreferencesSetValue(CFSTR("k"), CFSTR("v"), kCFPreferencesCurrentApplication, kCFPreferencesAnyUser,
                           kCFPreferencesAnyHost);
 #elif defined(FATAL_host_info_type)
-    CFHostStartInfoResolution(CFHostCreateWithName(NULL, CFSTR("localhost")), kCFHostNames, NULL);
+    CFHostStartInfoResolution(CFHostCreateWithName(NULL, CFSTR("localhost")), (CFHostInfoType)3, NULL);
 #elif defined(FATAL_path_style)
     CFURLCreateWithFileSystemPath(NULL, CFSTR("/a"), kCFURLWindowsPathStyle, 0);
 #elif defined(FATAL_uuid_bytes)

@@ -99,6 +99,153 @@ static CFHTTPMessageRef response(const char *name1, const char *value1, const ch
     return r;
 }
 
+/* Appends the text to the message; the answer of CFHTTPMessageAppendBytes. */
+static int append(CFHTTPMessageRef m, const char *text) {
+    return CFHTTPMessageAppendBytes(m, (const UInt8 *)text, (CFIndex)strlen(text));
+}
+
+static const char *body_text(CFHTTPMessageRef m) {
+    static char out[256];
+    CFDataRef d = CFHTTPMessageCopyBody(m);
+    if (!d) return "NULL";
+    snprintf(out, sizeof out, "%.*s", (int)CFDataGetLength(d), (const char *)CFDataGetBytePtr(d));
+    CFRelease(d);
+    return out;
+}
+
+static void responses(void) {
+    CFHTTPMessageRef m = CFHTTPMessageCreateResponse(NULL, 200, CFSTR("OK"), kCFHTTPVersion1_1);
+    CFHTTPMessageSetHeaderFieldValue(m, CFSTR("Content-Length"), CFSTR("2"));
+    CFHTTPMessageSetBody(m, (CFDataRef)[NSData dataWithBytes:"hi" length:2]);
+    printf("made response: request %d, status %ld, line %s, method %s\n", CFHTTPMessageIsRequest(m),
+           (long)CFHTTPMessageGetResponseStatusCode(m), TEXT(CFHTTPMessageCopyResponseStatusLine(m)),
+           TEXT(CFHTTPMessageCopyRequestMethod(m)));
+    printf("made response bytes: %s\n", wire(m));
+    CFRelease(m);
+    m = CFHTTPMessageCreateResponse(NULL, 204, NULL, kCFHTTPVersion1_0);
+    printf("no description: %s, body %s\n", TEXT(CFHTTPMessageCopyResponseStatusLine(m)), body_text(m));
+    CFRelease(m);
+
+    m = CFHTTPMessageCreateEmpty(NULL, 0);
+    printf("empty: complete %d, line %s, bytes %s\n", CFHTTPMessageIsHeaderComplete(m),
+           TEXT(CFHTTPMessageCopyResponseStatusLine(m)), CFHTTPMessageCopySerializedMessage(m) ? "some" : "NULL");
+    int a = append(m, "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nX-A: 1\r\n");
+    printf("head in part: %d, complete %d\n", a, CFHTTPMessageIsHeaderComplete(m));
+    a = append(m, "x-a: 2\r\n  folded\r\n\r\nbody");
+    printf("head done: %d, complete %d, status %ld, line %s, X-A %s, body %s\n", a, CFHTTPMessageIsHeaderComplete(m),
+           (long)CFHTTPMessageGetResponseStatusCode(m), TEXT(CFHTTPMessageCopyResponseStatusLine(m)),
+           TEXT(CFHTTPMessageCopyHeaderFieldValue(m, CFSTR("x-a"))), body_text(m));
+    a = append(m, "more");
+    printf("later bytes join the body: %d, %s; fields %lu\n", a, body_text(m),
+           (unsigned long)CFDictionaryGetCount(CFHTTPMessageCopyAllHeaderFields(m)));
+    printf("read response bytes: %s\n", wire(m));
+    printf("negative count: %d\n", CFHTTPMessageAppendBytes(m, (const UInt8 *)"x", -1));
+    CFRelease(m);
+
+    static const char *heads[] = {
+        "\r\nHTTP/1.0 301\n\n",         "HTTP/1.1 200 OK\r\nA:b\r\nA:  c \r\n\r\n", "HTTP/1.1 20 OK\r\n\r\n",
+        "FTP/1.0 200 OK\r\n\r\n",        "HTTP/1.1 200OK\r\n\r\n",                "HTTP/1.1 200 OK\r\nNoColon\r\n\r\n",
+        "HTTP/1.1 200 OK\r\n folded\r\n\r\n", "HTTP/1.1 200 OK\r\nBad Name: v\r\n\r\n",
+    };
+    for (size_t i = 0; i < sizeof heads / sizeof heads[0]; i++) {
+        m = CFHTTPMessageCreateEmpty(NULL, 0);
+        a = append(m, heads[i]);
+        printf("head %zu: %d", i, a);
+        if (a) printf(", status %ld, line %s, A %s", (long)CFHTTPMessageGetResponseStatusCode(m),
+                      TEXT(CFHTTPMessageCopyResponseStatusLine(m)), TEXT(CFHTTPMessageCopyHeaderFieldValue(m, CFSTR("A"))));
+        else printf(", then %d", append(m, "\r\n\r\n"));
+        printf("\n");
+        CFRelease(m);
+    }
+
+    /* a head that never ends stops at its bound; one below it waits */
+    size_t big = (1u << 20) + 1;
+    char *filler = malloc(big);
+    memset(filler, 'a', big);
+    m = CFHTTPMessageCreateEmpty(NULL, 0);
+    a = CFHTTPMessageAppendBytes(m, (const UInt8 *)filler, (CFIndex)(big - 2));
+    printf("head below its bound: %d, complete %d", a, CFHTTPMessageIsHeaderComplete(m));
+    printf(", past it: %d\n", CFHTTPMessageAppendBytes(m, (const UInt8 *)filler, 2));
+    CFRelease(m);
+    free(filler);
+
+    m = CFHTTPMessageCreateEmpty(NULL, 1);
+    const char *post = "POST /up?x=1 HTTP/1.1\r\nHost: h.example:81\r\nContent-Length: 3\r\n\r\nabc";
+    a = append(m, post);
+    CFURLRef u = CFHTTPMessageCopyRequestURL(m);
+    printf("read request: %d, request %d, method %s, URL %s, body %s\n", a, CFHTTPMessageIsRequest(m),
+           TEXT(CFHTTPMessageCopyRequestMethod(m)), TEXT(u ? CFURLGetString(u) : NULL), body_text(m));
+    printf("read request bytes: %s\n", wire(m));
+    CFHTTPMessageRef copy = CFHTTPMessageCreateCopy(NULL, m);
+    CFHTTPMessageSetHeaderFieldValue(copy, CFSTR("Host"), CFSTR("other"));
+    CFURLRef cu = CFHTTPMessageCopyRequestURL(copy);
+    printf("copy: same URL %d, copy's host %s, original's %s, body %s\n", cu == u,
+           TEXT(CFHTTPMessageCopyHeaderFieldValue(copy, CFSTR("Host"))),
+           TEXT(CFHTTPMessageCopyHeaderFieldValue(m, CFSTR("Host"))), body_text(copy));
+    CFRelease(cu);
+    CFRelease(u);
+    CFRelease(copy);
+    CFRelease(m);
+    m = CFHTTPMessageCreateEmpty(NULL, 1);
+    printf("request line of two parts: %d\n", append(m, "GET /\r\n\r\n"));
+    CFRelease(m);
+    m = CFHTTPMessageCreateEmpty(NULL, 1);
+    a = append(m, "GET http://abs.example/p HTTP/1.0\n\n");
+    u = CFHTTPMessageCopyRequestURL(m);
+    printf("absolute target: %d, URL %s\n", a, TEXT(u ? CFURLGetString(u) : NULL));
+    if (u) CFRelease(u);
+    CFRelease(m);
+
+    m = request(NULL);
+    printf("no body: %s; type ids: message %d, differs from authentication %d\n", body_text(m),
+           CFGetTypeID(m) == CFHTTPMessageGetTypeID(), CFHTTPMessageGetTypeID() != CFHTTPAuthenticationGetTypeID());
+    CFRelease(m);
+}
+
+/* A response read from bytes. */
+static CFHTTPMessageRef read_response(const char *text) {
+    CFHTTPMessageRef m = CFHTTPMessageCreateEmpty(NULL, 0);
+    append(m, text);
+    return m;
+}
+
+static void credentials(void) {
+    const char *heads[] = {
+        "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"s\"\r\n\r\n",
+        "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n\r\n",
+    };
+    for (int i = 0; i < 2; i++) {
+        CFHTTPMessageRef r = read_response(heads[i]);
+        CFHTTPAuthenticationRef auth = CFHTTPAuthenticationCreateFromResponse(NULL, r);
+        CFHTTPMessageRef q = request("http://h.example/");
+        Boolean ok = CFHTTPMessageApplyCredentials(q, auth, CFSTR("u"), CFSTR("p"), NULL);
+        printf("apply credentials for %ld: %d, type id %d, applies %d: %s\n", (long)CFHTTPMessageGetResponseStatusCode(r),
+               ok, CFGetTypeID(auth) == CFHTTPAuthenticationGetTypeID(), CFHTTPAuthenticationAppliesToRequest(auth, q),
+               wire(q));
+        CFRelease(q);
+        CFRelease(auth);
+        CFRelease(r);
+    }
+    const char *schemes[] = {"Basic realm=x", "Digest realm=\"r\", domain=\"/a http://h.example/b\", nonce=\"n\"",
+                             "NTLM", "Negotiate", NULL};
+    for (int i = 0; i < 5; i++) {
+        CFHTTPMessageRef r = response(schemes[i] ? "WWW-Authenticate" : NULL, schemes[i], NULL, NULL);
+        CFHTTPAuthenticationRef auth = CFHTTPAuthenticationCreateFromResponse(NULL, r);
+        CFHTTPMessageRef q = request("http://h.example/");
+        CFArrayRef domains = CFHTTPAuthenticationCopyDomains(auth);
+        printf("%s: ordered %d, applies %d, domains %ld", schemes[i] ? schemes[i] : "no challenge",
+               CFHTTPAuthenticationRequiresOrderedRequests(auth), CFHTTPAuthenticationAppliesToRequest(auth, q),
+               (long)CFArrayGetCount(domains));
+        for (CFIndex k = 0; k < CFArrayGetCount(domains); k++)
+            printf(" %s", TEXT(CFURLGetString(CFArrayGetValueAtIndex(domains, k))));
+        printf("\n");
+        CFRelease(domains);
+        CFRelease(q);
+        CFRelease(auth);
+        CFRelease(r);
+    }
+}
+
 static void authentication(void) {
     const char *challenges[] = {
         "Basic realm=\"Secure Area\"", "Digest realm=\"r@h\", nonce=\"n\"", "Basic realm=zone, charset=latin",
@@ -227,7 +374,9 @@ static void streams(void) {
 int main(void) {
     @autoreleasepool {
         messages();
+        responses();
         authentication();
+        credentials();
         streams();
     }
     return 0;

@@ -3,6 +3,7 @@
 // into the header list only (never into a trace or log line).
 #include "runtime/abi/adapter.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/string.h"
 #include "runtime/cf/internal.h"
@@ -17,6 +18,8 @@ namespace vh {
 struct CfHttpAuthenticationState {
   std::string scheme;  // as received; empty when the challenge had none
   std::optional<std::string> realm;
+  std::vector<std::string> domains;  // the URIs of the challenge's domain parameter
+  bool for_proxy = false;            // the challenge came in Proxy-Authenticate
 };
 VH_HOST_STATE_ACCESSORS(CfHttpAuthenticationState, cfhttpauthentication)
 
@@ -32,15 +35,20 @@ bool is_scheme(std::string_view scheme, std::string_view lower) { return http_na
 
 GuestAddr CFHTTPAuthenticationCreateFromResponse(Environment& env, GuestAddr, GuestAddr response) {
   std::string challenge;
+  bool for_proxy = false;
   if (CfHttpMessageState* s = cf_http_message_state_or_null(env, response))
-    for (const auto& [name, value] : s->header_fields)
-      if (http_name_equal(name, "WWW-Authenticate") || http_name_equal(name, "Proxy-Authenticate")) {
+    for (const auto& [name, value] : s->header_fields) {
+      for_proxy = http_name_equal(name, "Proxy-Authenticate");
+      if (for_proxy || http_name_equal(name, "WWW-Authenticate")) {
         challenge = value;
         break;
       }
+    }
   GuestAddr auth = objc_alloc_instance(env, objc_class_by_name(env, "__CFHTTPAuthentication"));
   objc_host_object_insert_cfhttpauthentication(
-      objc_runtime(env), auth, CfHttpAuthenticationState{http_challenge_scheme(challenge), http_challenge_realm(challenge)});
+      objc_runtime(env), auth,
+      CfHttpAuthenticationState{http_challenge_scheme(challenge), http_challenge_realm(challenge),
+                                http_challenge_domains(challenge), for_proxy});
   return auth;
 }
 
@@ -69,6 +77,31 @@ bool CFHTTPAuthenticationRequiresUserNameAndPassword(Environment& env, GuestAddr
 bool CFHTTPAuthenticationRequiresAccountDomain(Environment& env, GuestAddr auth) {
   CfHttpAuthenticationState* s = auth_state(env, auth);
   return s && is_scheme(s->scheme, "ntlm");
+}
+
+// Connection-based schemes answer each challenge on the connection that received it.
+bool CFHTTPAuthenticationRequiresOrderedRequests(Environment& env, GuestAddr auth) {
+  CfHttpAuthenticationState* s = auth_state(env, auth);
+  return s && (is_scheme(s->scheme, "ntlm") || is_scheme(s->scheme, "negotiate"));
+}
+
+// A valid authentication object answers for every request message.
+bool CFHTTPAuthenticationAppliesToRequest(Environment& env, GuestAddr auth, GuestAddr request) {
+  CfHttpAuthenticationState* s = auth_state(env, auth);
+  bool valid = s && !s->scheme.empty();
+  return cf_http_message_state(env, request).is_request && valid;
+}
+
+// The URLs of the challenge's domain parameter, each made against nothing (an absolute URI) as it
+// came; an empty array when the challenge names none.
+GuestAddr CFHTTPAuthenticationCopyDomains(Environment& env, GuestAddr auth) {
+  CfHttpAuthenticationState* s = auth_state(env, auth);
+  std::vector<std::string> domains = s ? s->domains : std::vector<std::string>();
+  std::vector<GuestAddr> urls;
+  for (const std::string& d : domains)
+    if (GuestAddr url = send(env, objc_class_by_name(env, "NSURL"), "URLWithString:", {ns_string_new_autoreleased(env, d)}))
+      urls.push_back(url);
+  return ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), urls);
 }
 
 // The dictionary's value for the key text as text; empty when missing.
@@ -117,6 +150,21 @@ bool CFHTTPMessageAddAuthentication(Environment& env, GuestAddr request, GuestAd
   return true;
 }
 
+// Basic credentials for the challenge the object was made from: Proxy-Authorization for a
+// proxy's challenge, Authorization for the server's.
+bool CFHTTPMessageApplyCredentials(Environment& env, GuestAddr request, GuestAddr auth, GuestAddr user,
+                                   GuestAddr password, GuestAddr) {
+  CfHttpAuthenticationState* s = auth_state(env, auth);
+  std::string scheme = s ? s->scheme : std::string();
+  bool for_proxy = s && s->for_proxy;
+  if (!is_scheme(scheme, "basic"))
+    env_guest_crash(env, "CFHTTPMessageApplyCredentials with the \"" + scheme +
+                             "\" scheme is not implemented (only Basic)");
+  std::string u = ns_string_to_utf8(env, user), p = ns_string_to_utf8(env, password);
+  write_authorization(env, request, for_proxy ? "Proxy-Authorization" : "Authorization", u, p);
+  return true;
+}
+
 constexpr HostFunctionEntry kHttpAuthFunctions[] = {
     {"_CFHTTPAuthenticationCreateFromResponse", host_fn<&CFHTTPAuthenticationCreateFromResponse>},
     {"_CFHTTPAuthenticationIsValid", host_fn<&CFHTTPAuthenticationIsValid>},
@@ -128,6 +176,12 @@ constexpr HostFunctionEntry kHttpAuthFunctions[] = {
      HostCallKind::leaf},
     {"_CFHTTPMessageApplyCredentialDictionary", host_fn<&CFHTTPMessageApplyCredentialDictionary>},
     {"_CFHTTPMessageAddAuthentication", host_fn<&CFHTTPMessageAddAuthentication>},
+    {"_CFHTTPMessageApplyCredentials", host_fn<&CFHTTPMessageApplyCredentials>},
+    {"_CFHTTPAuthenticationRequiresOrderedRequests", host_fn<&CFHTTPAuthenticationRequiresOrderedRequests>,
+     HostCallKind::leaf},
+    {"_CFHTTPAuthenticationAppliesToRequest", host_fn<&CFHTTPAuthenticationAppliesToRequest>},
+    {"_CFHTTPAuthenticationCopyDomains", host_fn<&CFHTTPAuthenticationCopyDomains>},
+    {"_CFHTTPAuthenticationGetTypeID", host_fn<&cf_type_id<kCfHttpAuthenticationTypeId>>, HostCallKind::leaf},
 };
 constexpr HostClassDescriptor kHttpAuthClasses[] = {
     {"__CFHTTPAuthentication", {}, {}, "NSObject"},

@@ -129,9 +129,15 @@ std::vector<size_t> keychain_find_matches(const Items& items, const PlistDict& q
 std::span<const std::string_view> keychain_identity_keys(const std::string& cls) {
   static constexpr std::string_view kGenp[] = {"acct", "svce", "agrp"};
   static constexpr std::string_view kInet[] = {"acct", "sdmn", "srvr", "ptcl", "atyp", "port", "path", "agrp"};
+  // Keys and certificates are told apart by the attributes that name them: a key by its class,
+  // labels, tag, type and sizes, a certificate by its type, issuer and serial number.
+  static constexpr std::string_view kKeys[] = {"kcls", "klbl", "atag", "type", "bsiz", "esiz", "agrp"};
+  static constexpr std::string_view kCert[] = {"ctyp", "issr", "slnr", "agrp"};
   static constexpr std::string_view kOther[] = {"agrp", "labl"};
   if (cls == "genp") return kGenp;
   if (cls == "inet") return kInet;
+  if (cls == "keys") return kKeys;
+  if (cls == "cert") return kCert;
   return kOther;
 }
 
