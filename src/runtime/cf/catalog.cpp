@@ -33,6 +33,7 @@ constexpr ModuleTables kModules[] = {
     {"CFNetwork", &cfnetwork_read_stream_functions, nullptr},
     {"CFNetwork", &cfnetwork_net_service_functions, nullptr},
     {"CFNetwork", &cfnetwork_stream_functions, nullptr},
+    {"CFNetwork", &cfnetwork_ftp_listing_functions, nullptr},
     {"CFNetwork", &cfnetwork_proxy_functions, nullptr},
     {"CoreFoundation", &cfnetwork_read_stream_cf_functions, nullptr},
     {"CoreFoundation", &cf_raw_array_functions, nullptr},

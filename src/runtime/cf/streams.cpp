@@ -256,15 +256,6 @@ void CFStreamCreatePairWithPeerSocketSignature(Environment& env, GuestAddr, Gues
   make_pair(env, read_out, write_out, 0, true);
 }
 
-// The socket pairs CFNetwork makes to a host object or a net service, offline as every socket pair.
-void CFStreamCreatePairWithSocketToCFHost(Environment& env, GuestAddr, GuestAddr, int32_t, GuestAddr read_out,
-                                          GuestAddr write_out) {
-  make_pair(env, read_out, write_out, 0, true);
-}
-void CFStreamCreatePairWithSocketToNetService(Environment& env, GuestAddr, GuestAddr, GuestAddr read_out,
-                                              GuestAddr write_out) {
-  make_pair(env, read_out, write_out, 0, true);
-}
 // An FTP stream is one offline end: its open fails as a socket's does. NULL without a URL.
 GuestAddr CFReadStreamCreateWithFTPURL(Environment& env, GuestAddr, GuestAddr url) {
   return url ? new_pair_end(env, "__CFPairReadStream", true, std::make_shared<CfStreamPipe>(), true) : 0;
@@ -363,8 +354,10 @@ constexpr HostFunctionEntry kStreamFunctions[] = {
 };
 
 constexpr HostFunctionEntry kNetworkStreamFunctions[] = {
-    {"_CFStreamCreatePairWithSocketToCFHost", host_fn<&CFStreamCreatePairWithSocketToCFHost>},
-    {"_CFStreamCreatePairWithSocketToNetService", host_fn<&CFStreamCreatePairWithSocketToNetService>},
+    // The socket pairs to a host object (its port a word, as the host name's) or a net service (one
+    // word, as a peer signature) are offline as every socket pair.
+    {"_CFStreamCreatePairWithSocketToCFHost", host_fn<&CFStreamCreatePairWithSocketToHost>},
+    {"_CFStreamCreatePairWithSocketToNetService", host_fn<&CFStreamCreatePairWithPeerSocketSignature>},
     {"_CFReadStreamCreateWithFTPURL", host_fn<&CFReadStreamCreateWithFTPURL>},
     {"_CFWriteStreamCreateWithFTPURL", host_fn<&CFWriteStreamCreateWithFTPURL>},
 };

@@ -2,7 +2,8 @@
 // first character kept escaped), version numbers, and the HTTP challenge and header rules. Each
 // answers for any bytes; a resolved host prints back to a dotted quad, a replacement never grows
 // the text, a scheme and a realm are parts of the challenge, a header set twice under folded
-// names leaves one field, and a message head read from the bytes lies within them.
+// names leaves one field, and a message head or FTP listing entry read from the bytes lies within
+// them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& f : head.fields)
       if (f.first.empty()) abort();
   }
+  if (auto e = cf_ftp_listing_entry(text); e && (e->name.empty() || e->name.size() > text.size() || e->mode > 07777))
+    abort();
   for (const std::string& d : http_challenge_domains(text))
     if (d.empty() || d.size() > text.size()) abort();
   return 0;

@@ -1,7 +1,7 @@
 /* CFNetwork offline beyond HTTP: hosts resolved for names and reachability, with a client on a
    later run-loop pass; net services that cannot register or resolve, browsers that find nothing,
    the TXT record helpers; socket and FTP streams that fail on open; proxy auto-configuration
-   that answers no proxy. One line per case. */
+   that answers no proxy; FTP listing lines read into entries. One line per case. */
 #import <Foundation/Foundation.h>
 #include <CFNetwork/CFNetwork.h>
 #include "cf_cases.h"
@@ -247,12 +247,64 @@ static void proxies(void) {
     CFRelease(target);
 }
 
+/* The entry's text under the key, "-" when absent (each call its own buffer of four). */
+static const char *entry_text(CFDictionaryRef d, CFStringRef key) {
+    static char texts[4][256];
+    static int next;
+    CFTypeRef v = CFDictionaryGetValue(d, key);
+    if (!v) return "-";
+    char *out = texts[next++ % 4];
+    return text_of((CFStringRef)v, out, sizeof texts[0]);
+}
+static long entry_number(CFDictionaryRef d, CFStringRef key) {
+    long v = -1;
+    CFNumberRef n = CFDictionaryGetValue(d, key);
+    if (n) CFNumberGetValue(n, kCFNumberLongType, &v);
+    return v;
+}
+
+static void ftp_listing(void) {
+    const char *lines[] = {
+        "drwxr-xr-x   2 owner group   4096 Mar  3  2011 docs\r\n",
+        "-rw-r--r-- 1 ftp ftp 1234 Jan 15 12:30 read me.txt\n",
+        "lrwxrwxrwx 1 root root 7 Feb 29 2012 lib -> usr/lib\n",
+        "-rwsr-sr-t 1 a b 0 Dec 31 1999 x\n",
+        "-rw-r--r-- 1 owner 99 Jan 1 2000 nogroup\n",
+        "total 12\nnext",
+        "03-04-11  01:05PM       <DIR>          My Folder\r\n",
+        "12-31-99  12:00AM  321 old.txt\n",
+        "-rw-r--r-- 1 a b 1 Foo 1 2000 bad month\n",
+        "drwxr-xr-x 2 a b 1 Jan 1 2000 partial",
+    };
+    CFAbsoluteTime now = CFAbsoluteTimeGetCurrent();
+    for (size_t i = 0; i < sizeof lines / sizeof lines[0]; i++) {
+        CFDictionaryRef d = (CFDictionaryRef)1;
+        CFIndex used = CFFTPCreateParsedResourceListing(NULL, (const UInt8 *)lines[i], (CFIndex)strlen(lines[i]), &d);
+        printf("listing %zu: used %ld", i, (long)used);
+        if (!d) {
+            printf(", no entry\n");
+            continue;
+        }
+        CFAbsoluteTime t = CFDateGetAbsoluteTime(CFDictionaryGetValue(d, kCFFTPResourceModDate));
+        printf(", name '%s' type %ld mode %lo size %ld owner %s group %s link %s, ", entry_text(d, kCFFTPResourceName),
+               entry_number(d, kCFFTPResourceType), entry_number(d, kCFFTPResourceMode),
+               entry_number(d, kCFFTPResourceSize), entry_text(d, kCFFTPResourceOwner),
+               entry_text(d, kCFFTPResourceGroup), entry_text(d, kCFFTPResourceLink));
+        if (i == 1) printf("date this year, not ahead of now %d\n", t <= now + 86400 && t > now - 366 * 86400.0);
+        else printf("date %.0f\n", t);
+        CFRelease(d);
+    }
+    CFDictionaryRef d = NULL;
+    printf("negative length: %ld\n", (long)CFFTPCreateParsedResourceListing(NULL, (const UInt8 *)"x\n", -1, &d));
+}
+
 int main(void) {
     @autoreleasepool {
         hosts();
         services();
         streams();
         proxies();
+        ftp_listing();
     }
     return 0;
 }

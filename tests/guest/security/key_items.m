@@ -59,6 +59,9 @@ int main(void) {
     codes("key pair and import keys", other, 8);
     printf("key type shares the item type's code: %d\n", [(NSString *)kSecAttrKeyType isEqual:(NSString *)kSecAttrType]);
 
+    // A run finds the keychain its last run left in the sandbox.
+    SecItemDelete((CFDictionaryRef) @{K(kSecClass) : K(kSecClassKey)});
+    SecItemDelete((CFDictionaryRef) @{K(kSecClass) : K(kSecClassCertificate)});
     add("private key", key("com.t.key", kSecAttrKeyClassPrivate, 2048));
     add("same key again", key("com.t.key", kSecAttrKeyClassPrivate, 2048));
     add("same tag, public class", key("com.t.key", kSecAttrKeyClassPublic, 2048));

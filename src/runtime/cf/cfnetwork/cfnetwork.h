@@ -29,6 +29,7 @@ std::span<const HostClassDescriptor> cfnetwork_read_stream_classes();
 std::span<const HostFunctionEntry> cfnetwork_net_service_functions();
 std::span<const HostClassDescriptor> cfnetwork_net_service_classes();
 std::span<const HostFunctionEntry> cfnetwork_stream_functions();
+std::span<const HostFunctionEntry> cfnetwork_ftp_listing_functions();
 std::span<const HostFunctionEntry> cfnetwork_proxy_functions();
 std::span<const HostClassDescriptor> cfnetwork_proxy_classes();
 

@@ -192,6 +192,16 @@ void CFStreamCreatePairWithSocketToNetService(CFAllocatorRef alloc, CFNetService
                                               CFReadStreamRef *readStream, CFWriteStreamRef *writeStream);
 CFReadStreamRef CFReadStreamCreateWithFTPURL(CFAllocatorRef alloc, CFURLRef ftpURL);
 CFWriteStreamRef CFWriteStreamCreateWithFTPURL(CFAllocatorRef alloc, CFURLRef ftpURL);
+CFIndex CFFTPCreateParsedResourceListing(CFAllocatorRef alloc, const UInt8 *buffer, CFIndex bufferLength,
+                                         CFDictionaryRef *parsed);
+extern const CFStringRef kCFFTPResourceMode;
+extern const CFStringRef kCFFTPResourceName;
+extern const CFStringRef kCFFTPResourceOwner;
+extern const CFStringRef kCFFTPResourceGroup;
+extern const CFStringRef kCFFTPResourceLink;
+extern const CFStringRef kCFFTPResourceSize;
+extern const CFStringRef kCFFTPResourceType;
+extern const CFStringRef kCFFTPResourceModDate;
 typedef void (*CFProxyAutoConfigurationResultCallback)(void *client, CFArrayRef proxyList, CFErrorRef error);
 CFRunLoopSourceRef CFNetworkExecuteProxyAutoConfigurationScript(CFStringRef proxyAutoConfigurationScript,
                                                                 CFURLRef targetURL,
