@@ -193,7 +193,7 @@ int32_t libc_vscanf(Environment& env, GuestAddr fmt, GuestAddr va) { return libc
 
 // The scan of a stream: what remains of a disk stream is matched, and what the format did not
 // consume is given back.
-int32_t scan_stream(Environment& env, GuestAddr file, const std::string& f, GuestVarArgs& args) {
+int32_t scan_stream(Environment& env, GuestAddr file, const std::string& f, GuestVarArgs& args, bool wide = false) {
   StdioStream& s = libc_stdio_stream(env, file);
   if (s.kind != StdioStreamKind::Disk)
     env_guest_crash(env, "fscanf on a non-disk FILE (stdin/stdout/stderr) is not implemented");
@@ -210,7 +210,7 @@ int32_t scan_stream(Environment& env, GuestAddr file, const std::string& f, Gues
     if (r <= 0) break;
     input.append(chunk, size_t(r));
   }
-  ScanResult r = libc_scan_format(env, input, f, args);
+  ScanResult r = libc_scan_format(env, input, f, args, wide);
   StdioStream& after = libc_stdio_stream(env, file);  // the engine never runs guest code, but be exact
   size_t c = r.consumed;
   if (c < p) {
@@ -231,42 +231,27 @@ int32_t libc_vfscanf(Environment& env, GuestAddr file, GuestAddr fmt, GuestAddr 
   return libc_fscanf(env, file, fmt, libc_va_list_args(env, va));
 }
 
-// A wide scan format as UTF-8 for the scanf engine, which stores narrow text: the conversions that
-// would store wide characters stop the app.
-std::string wide_scan_format(Environment& env, GuestAddr wfmt, std::string_view caller) {
-  std::string f = wide_to_utf8(env, wfmt, "\xEF\xBF\xBD");
-  for (size_t i = 0; i < f.size(); i++) {
-    if (f[i] != '%') continue;
-    size_t k = i + 1;
-    while (k < f.size() && (f[k] == '*' || (f[k] >= '0' && f[k] <= '9') ||
-                            std::string_view("Lhjlqtz").find(f[k]) != std::string_view::npos))
-      k++;
-    if (k < f.size() && std::string_view("cs[nCS").find(f[k]) != std::string_view::npos)
-      env_guest_crash(env, std::string(caller) + ": the %" + f[k] +
-                               " conversion (wide character output) is not implemented yet");
-    i = k;
-  }
-  return f;
-}
+// A wide scan format as UTF-8 for the scanf engine, which runs it in its wide mode.
+std::string wide_scan_format(Environment& env, GuestAddr wfmt) { return wide_to_utf8(env, wfmt, "\xEF\xBF\xBD"); }
 
 int32_t libc_swscanf(Environment& env, GuestAddr winput, GuestAddr wfmt, GuestVarArgs args) {
   std::string in = wide_to_utf8(env, winput, "\xEF\xBF\xBD");
-  return libc_scan_format(env, in, wide_scan_format(env, wfmt, "swscanf"), args).result;
+  return libc_scan_format(env, in, wide_scan_format(env, wfmt), args, true).result;
 }
 int32_t libc_vswscanf(Environment& env, GuestAddr winput, GuestAddr wfmt, GuestAddr va) {
   std::string in = wide_to_utf8(env, winput, "\xEF\xBF\xBD");
   GuestVarArgs args = libc_va_list_args(env, va);
-  return libc_scan_format(env, in, wide_scan_format(env, wfmt, "vswscanf"), args).result;
+  return libc_scan_format(env, in, wide_scan_format(env, wfmt), args, true).result;
 }
 // The standard input gives end of file at once, as for scanf.
 int32_t libc_wscanf(Environment& env, GuestAddr wfmt, GuestVarArgs args) {
-  return libc_scan_format(env, "", wide_scan_format(env, wfmt, "wscanf"), args).result;
+  return libc_scan_format(env, "", wide_scan_format(env, wfmt), args, true).result;
 }
 int32_t libc_vwscanf(Environment& env, GuestAddr wfmt, GuestAddr va) {
   return libc_wscanf(env, wfmt, libc_va_list_args(env, va));
 }
 int32_t libc_fwscanf(Environment& env, GuestAddr file, GuestAddr wfmt, GuestVarArgs args) {
-  return scan_stream(env, file, wide_scan_format(env, wfmt, "fwscanf"), args);
+  return scan_stream(env, file, wide_scan_format(env, wfmt), args, true);
 }
 int32_t libc_vfwscanf(Environment& env, GuestAddr file, GuestAddr wfmt, GuestAddr va) {
   return libc_fwscanf(env, file, wfmt, libc_va_list_args(env, va));

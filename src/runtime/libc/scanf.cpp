@@ -1,9 +1,11 @@
 #include "runtime/libc/scanf.h"
 
-#include <bitset>
+#include <utility>
+#include <vector>
 #include <limits>
 #include <optional>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/libc/numconv.h"
 
@@ -31,9 +33,47 @@ void store_integer(const GuestMemory& mem, GuestAddr at, const Conversion& c, ui
   else mem.write_u32(at, uint32_t(v));
 }
 
+// The text of a %s, %c or %[ conversion stored: wide characters (the l forms) as 32-bit units,
+// else the input's bytes (multibyte text, UTF-8 in the C locale); %c adds no terminator.
+void store_text(const GuestMemory& mem, GuestAddr at, std::string_view text, bool wide_units, bool terminate) {
+  if (!wide_units) {
+    mem.write_bytes(at, text);
+    if (terminate) mem.write_u8(at + GuestAddr(text.size()), 0);
+    return;
+  }
+  GuestAddr p = at;
+  for (size_t k = 0; k < text.size(); p += 4) mem.write_u32(p, utf8_next(text, k));
+  if (terminate) mem.write_u32(p, 0);
+}
+
+// The code point ranges of a %[ scanset, read from fmt at f (past the '[' and a '^'), which moves
+// past its ']'; closed tells whether one was found.
+std::vector<std::pair<uint32_t, uint32_t>> read_scanset(std::string_view fmt, size_t& f, bool wide, bool& closed) {
+  std::vector<std::pair<uint32_t, uint32_t>> set;
+  auto next = [&](size_t& k) -> uint32_t { return wide ? utf8_next(fmt, k) : uint8_t(fmt[k++]); };
+  closed = false;
+  bool first = true;
+  while (f < fmt.size()) {
+    if (fmt[f] == ']' && !first) {
+      closed = true;
+      f++;
+      break;
+    }
+    first = false;
+    uint32_t lo = next(f), hi = lo;
+    if (f + 1 < fmt.size() && fmt[f] == '-' && fmt[f + 1] != ']') {
+      f++;
+      hi = next(f);
+    }
+    set.emplace_back(lo, hi);
+  }
+  return set;
+}
+
 }  // namespace
 
-ScanResult libc_scan_format(Environment& env, std::string_view in, std::string_view fmt, GuestVarArgs& args) {
+ScanResult libc_scan_format(Environment& env, std::string_view in, std::string_view fmt, GuestVarArgs& args,
+                            bool wide) {
   const GuestMemory& mem = env_cpu(env).memory();
   size_t i = 0, f = 0;
   const size_t n = in.size();
@@ -41,6 +81,9 @@ ScanResult libc_scan_format(Environment& env, std::string_view in, std::string_v
   auto skip_space = [&] {
     while (i < n && scan_space(uint8_t(in[i]))) i++;
   };
+  // One input character: a byte, or for the wide functions one UTF-8 sequence (the input is the
+  // wide text as UTF-8), so widths and %n count characters.
+  auto advance = [&](size_t& k) -> uint32_t { return wide ? utf8_next(in, k) : uint8_t(in[k++]); };
   // Runs the format; false when it stopped before the format's end.
   auto run = [&]() -> bool {
     while (f < fmt.size()) {
@@ -151,65 +194,53 @@ ScanResult libc_scan_format(Environment& env, std::string_view in, std::string_v
           }
           break;
         }
-        case 's': {
-          skip_space();
-          if (i >= n) return false;
-          size_t start = i;
-          while (i < n && !scan_space(uint8_t(in[i])) && (cv.width == 0 || i - start < cv.width)) i++;
-          if (std::optional<GuestAddr> at = target()) {
-            mem.write_cstr(*at, in.substr(start, i - start));
-            assigned++;
-          }
-          break;
-        }
-        case 'c': {
-          size_t w = cv.width ? cv.width : 1;
-          if (n - i < w) return false;
-          if (std::optional<GuestAddr> at = target()) {
-            mem.write_bytes(*at, in.substr(i, w));
-            assigned++;
-          }
-          i += w;
-          break;
-        }
+        case 'S':
+        case 'C':
+        case 's':
+        case 'c':
         case '[': {
-          std::bitset<256> set;
-          bool negate = false;
-          if (f < fmt.size() && fmt[f] == '^') {
-            negate = true;
-            f++;
-          }
-          bool closed = false;
-          bool first = true;
-          while (f < fmt.size()) {
-            uint8_t b = uint8_t(fmt[f]);
-            if (b == ']' && !first) {
-              closed = true;
-              f++;
-              break;
-            }
-            first = false;
-            if (f + 2 < fmt.size() && fmt[f + 1] == '-' && fmt[f + 2] != ']') {
-              uint8_t e = uint8_t(fmt[f + 2]);
-              for (unsigned x = b; x <= e; x++) set.set(x);
-              f += 3;
-            } else {
-              set.set(b);
+          bool wide_units = cv.long_count > 0 || conv == 'S' || conv == 'C';
+          std::vector<std::pair<uint32_t, uint32_t>> set;
+          bool negate = false, closed = true;
+          if (conv == '[') {
+            if (f < fmt.size() && fmt[f] == '^') {
+              negate = true;
               f++;
             }
+            set = read_scanset(fmt, f, wide, closed);
           }
-          size_t start = i;
-          while (i < n && set.test(uint8_t(in[i])) != negate && (cv.width == 0 || i - start < cv.width)) i++;
-          if (i == start) return false;
+          auto in_set = [&](uint32_t ch) {
+            bool found = false;
+            for (auto [lo, hi] : set) found = found || (ch >= lo && ch <= hi);
+            return found != negate;
+          };
+          bool is_char = conv == 'c' || conv == 'C';
+          if (conv == 's' || conv == 'S') skip_space();
+          if (i >= n) return false;
+          size_t start = i, count = 0, limit = cv.width ? cv.width : is_char ? 1 : 0;
+          while (i < n && (limit == 0 || count < limit)) {
+            size_t k = i;
+            uint32_t ch = advance(k);
+            if ((conv == 's' || conv == 'S') && ch < 0x80 && scan_space(uint8_t(ch))) break;
+            if (conv == '[' && !in_set(ch)) break;
+            i = k;
+            count++;
+          }
+          if (is_char && count < limit) {
+            i = start;
+            return false;
+          }
+          if (count == 0) return false;
           if (std::optional<GuestAddr> at = target()) {
-            mem.write_cstr(*at, in.substr(start, i - start));
+            store_text(mem, *at, in.substr(start, i - start), wide_units, !is_char);
             assigned++;
           }
           if (!closed) return false;
           break;
         }
         case 'n':
-          if (std::optional<GuestAddr> at = target()) store_integer(mem, *at, cv, i);
+          if (std::optional<GuestAddr> at = target())
+            store_integer(mem, *at, cv, wide ? utf8_decode(in.substr(0, i)).size() : i);
           break;
         default:
           return false;

@@ -16,6 +16,9 @@ struct ScanResult {
   size_t consumed = 0;
 };
 
-ScanResult libc_scan_format(Environment& env, std::string_view input, std::string_view format, GuestVarArgs& args);
+// `wide`: the input and format are the wide functions' text as UTF-8: widths and %n count
+// characters, and a scanset holds characters.
+ScanResult libc_scan_format(Environment& env, std::string_view input, std::string_view format, GuestVarArgs& args,
+                            bool wide = false);
 
 }  // namespace vh

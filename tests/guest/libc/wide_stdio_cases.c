@@ -53,6 +53,31 @@ int main(void) {
   int a = 0, b = 0;
   printf("swscanf: %d", swscanf(L"12 -0x1f", L"%d %i", &a, &b));
   printf(" -> %d %d\n", a, b);
+  /* The text conversions of the wide scans: %ls, %lc and %l[ store wide characters, %s, %c and %[
+     their multibyte (UTF-8) form; widths and %n count characters. */
+  wchar_t sw[16], sc[8];
+  char sm[16];
+  int sr, cnt = 0;
+  memset(sc, 0, sizeof sc);
+  sr = swscanf(L"h\xe9llo w\x20acrld", L"%ls %3lc%n", sw, sc, &cnt);
+  printf("swscanf %%ls %%3lc: %d [%ls] %zu, [%lc%lc%lc] %#x, n %d\n", sr, sw, wcslen(sw), (wint_t)sc[0], (wint_t)sc[1],
+         (wint_t)sc[2], sc[3], cnt);
+  memset(sm, 0, sizeof sm);
+  sr = swscanf(L"\xe9t\xe9 abc", L"%s", sm);
+  printf("swscanf %%s: %d", sr);
+  hex("", sm);
+  sr = swscanf(L"\x3b1\x3b2\x3b3xyz", L"%l[\x3b1-\x3b3]%n", sw, &cnt);
+  printf("swscanf %%l[range]: %d %zu chars, n %d\n", sr, wcslen(sw), cnt);
+  memset(sm, 0, sizeof sm);
+  sr = swscanf(L"key=\x20acval", L"%[^=]=%ls", sm, sc);
+  printf("swscanf %%[^=]: %d [%s] then %%ls %lc\n", sr, sm, (wint_t)sc[0]);
+  memset(sm, 0, sizeof sm);
+  sr = swscanf(L"\x20ac\x20acz", L"%2c%lc", sm, sc);
+  printf("swscanf %%2c: %d", sr);
+  hex("", sm);
+  printf("  then %%lc %#x\n", sc[0]);
+  sr = sscanf("h\xc3\xa9! x", "%ls", sw);
+  printf("sscanf %%ls: %d %zu chars, [1] %#x\n", sr, wcslen(sw), sw[1]);
   printf("wscanf on the empty input: %d\n", wscanf(L"%d", &a));
   f = tmpfile();
   fputs("7 8 rest", f);
