@@ -10,6 +10,7 @@
 #include "runtime/cxx/string.h"
 #include "runtime/cxx/support.h"
 #include "runtime/cxx/typeinfo.h"
+#include "runtime/cxx/vec.h"
 
 namespace vh {
 
@@ -19,6 +20,7 @@ constexpr ModuleTables kModules[] = {
     {"libstdcxx", &cxx_exception_functions, nullptr},
     {"libstdcxx", &cxx_typeinfo_functions, &cxx_typeinfo_data_symbols},
     {"libstdcxx", &cxx_support_functions, &cxx_support_data_symbols},
+    {"libstdcxx", &cxx_vec_functions, nullptr},
     {"libstdcxx", &cxx_stdexcept_functions, &cxx_stdexcept_data_symbols},
     {"libstdcxx", &cxx_string_functions, &cxx_string_data_symbols},
     {"libstdcxx", &cxx_stream_functions, &cxx_stream_data_symbols},

@@ -35,7 +35,7 @@ void cxx_throw_object(Environment& env, GuestAddr object, GuestAddr type_info, G
   mem.write_u32(h + kExcTypeInfo, type_info);
   mem.write_u32(h + kExcDestructor, destructor);
   mem.write_u32(h + kExcCatchPointer, object);
-  unwind_raise(env, h);
+  unwind_throw(env, h);
 }
 
 CxxCatchMatch cxx_catch_matches(Environment& env, GuestAddr header, GuestAddr catch_type) {
@@ -82,9 +82,25 @@ void _cxa_throw(Environment& env, GuestAddr object, GuestAddr type_info, GuestAd
   cxx_throw_object(env, object, type_info, destructor);
 }
 GuestAddr _cxa_get_exception_ptr(Environment& env, GuestAddr header) {
+  if (unwind_is_foreign(env, header)) return header + kForeignExceptionPayload;
   bool cxx = env_memory(env).read_u64(header) != kObjcExceptionClass;
   return env_memory(env).read_u32(header + (cxx ? kExcCatchPointer : kExcObject));
 }
+
+// The type of the exception the innermost catch handles: a C++ exception's type_info, else NULL.
+GuestAddr _cxa_current_exception_type(Environment& env) {
+  const auto& caught = unwind_state(env).thread.caught;
+  if (caught.empty()) return 0;
+  GuestAddr header = caught.back().header;
+  const GuestMemory& mem = env_memory(env);
+  if (mem.read_u64(header) != kCxxExceptionClass) return 0;
+  return mem.read_u32(header + kExcTypeInfo);
+}
+
+// __cxa_get_globals (and its fast form): the running thread's {caughtExceptions,
+// uncaughtExceptions} record, which the unwinder keeps up to date: the innermost exception being
+// handled (its header, the one begin catch takes) and the count thrown and not yet caught.
+GuestAddr _cxa_get_globals(Environment& env) { return unwind_globals_record(env); }
 GuestAddr _cxa_begin_catch(Environment& env, GuestAddr header) { return unwind_begin_catch(env, header); }
 void _cxa_end_catch(Environment& env) { unwind_end_catch(env); }
 void _cxa_rethrow(Environment& env) { unwind_rethrow_current(env, "__cxa_rethrow"); }
@@ -93,6 +109,9 @@ void _cxa_call_unexpected(Environment& env, GuestAddr header) {
 }
 void std_terminate(Environment& env) { env_guest_crash(env, "std::terminate() called"); }
 void _cxa_pure_virtual(Environment& env) { env_guest_crash(env, "pure virtual method called (__cxa_pure_virtual)"); }
+void _cxa_deleted_virtual(Environment& env) {
+  env_guest_crash(env, "deleted virtual method called (__cxa_deleted_virtual)");
+}
 void _gxx_personality_sj0(Environment& env) {
   env_guest_crash(env, "___gxx_personality_sj0 must only be driven by the SjLj unwinder");
 }
@@ -108,6 +127,10 @@ constexpr HostFunctionEntry kExceptionFunctions[] = {
     {"___cxa_call_unexpected", host_fn<&_cxa_call_unexpected>},
     {"__ZSt9terminatev", host_fn<&std_terminate>},
     {"___cxa_pure_virtual", host_fn<&_cxa_pure_virtual>},
+    {"___cxa_deleted_virtual", host_fn<&_cxa_deleted_virtual>},
+    {"___cxa_current_exception_type", host_fn<&_cxa_current_exception_type>},
+    {"___cxa_get_globals", host_fn<&_cxa_get_globals>},
+    {"___cxa_get_globals_fast", host_fn<&_cxa_get_globals>},
     {"___gxx_personality_sj0", host_fn<&_gxx_personality_sj0>},
 };
 

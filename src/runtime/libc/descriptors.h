@@ -78,6 +78,9 @@ bool libc_close_descriptor(Environment& env, int32_t fd);
 // platform's way (a host failure leaves errno alone); nothing when a secondary thread's write to
 // a full pipe yielded (the call runs again).
 std::optional<int32_t> libc_write_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count);
+// The same for host bytes (dprintf's text, backtrace_symbols_fd's lines), through a guest block
+// the write reads from and that is freed after.
+std::optional<int32_t> libc_write_descriptor_text(Environment& env, int32_t fd, std::string_view text);
 // The body of read: bytes read into guest memory, 0 at end of file, or -1; nothing when a
 // secondary thread's read of an empty pipe yielded.
 std::optional<int32_t> libc_read_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count);

@@ -7,6 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
+#include "runtime/libc/descriptors.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
@@ -242,6 +243,23 @@ GuestAddr libc_backtrace_symbols(Environment& env, GuestAddr array, int32_t size
   return block;
 }
 
+// backtrace_symbols_fd: the lines backtrace_symbols makes, each ended by a newline, written to the
+// descriptor with nothing allocated for the app; the frames go in pieces, so an app's count
+// bounds the work, not one host text. A secondary thread whose pipe is full before the first
+// piece yields and the call runs again.
+void libc_backtrace_symbols_fd(Environment& env, GuestAddr array, int32_t size, int32_t fd) {
+  constexpr int32_t kPiece = 128;
+  GuestMemory& mem = env.mem();
+  for (int32_t first = 0; first < size; first += kPiece) {
+    std::vector<uint32_t> addresses;
+    for (int32_t i = first; i < size && i - first < kPiece; i++)
+      addresses.push_back(mem.read_u32(array + GuestAddr(4 * uint32_t(i))));
+    std::string text;
+    for (const std::string& line : libc_symbolised_frames(env, addresses, size_t(first))) text += line + "\n";
+    if (!libc_write_descriptor_text(env, fd, text)) return;
+  }
+}
+
 void dyld_stub_binder(Environment& env) {
   env_guest_crash(env,
                   "dyld_stub_binder was called: lazy symbol pointers are bound at load time, so a lazy stub "
@@ -268,6 +286,7 @@ constexpr HostFunctionEntry kDlTable[] = {
     {"_get_end", host_fn<&libc_get_end>},
     {"_backtrace", host_fn<&libc_backtrace>},
     {"_backtrace_symbols", host_fn<&libc_backtrace_symbols>},
+    {"_backtrace_symbols_fd", host_fn<&libc_backtrace_symbols_fd>},
     {"dyld_stub_binder", host_fn<&dyld_stub_binder>},
 };
 
@@ -289,7 +308,8 @@ std::vector<uint32_t> libc_return_addresses(Environment& env, size_t max) {
   return entries;
 }
 
-std::vector<std::string> libc_symbolised_frames(Environment& env, std::span<const uint32_t> addresses) {
+std::vector<std::string> libc_symbolised_frames(Environment& env, std::span<const uint32_t> addresses,
+                                                size_t first_index) {
   auto pad_right = [](std::string s, size_t width) {
     if (s.size() < width) s.append(width - s.size(), ' ');
     return s;
@@ -304,7 +324,7 @@ std::vector<std::string> libc_symbolised_frames(Environment& env, std::span<cons
                std::to_string((address & ~1u) - (s->addr & ~1u));
     else
       symbol = hex_text(address);
-    lines.push_back(pad_right(std::to_string(i), 4) + pad_right(image, 35) + " " + hex_text(address, 8) + " " + symbol);
+    lines.push_back(pad_right(std::to_string(first_index + i), 4) + pad_right(image, 35) + " " + hex_text(address, 8) + " " + symbol);
   }
   return lines;
 }

@@ -17,7 +17,8 @@ struct Environment;
 // frame chain through r7), at most max of them.
 std::vector<uint32_t> libc_return_addresses(Environment& env, size_t max);
 // One line per address as backtrace_symbols writes it: index, image, address, symbol + offset.
-std::vector<std::string> libc_symbolised_frames(Environment& env, std::span<const uint32_t> addresses);
+std::vector<std::string> libc_symbolised_frames(Environment& env, std::span<const uint32_t> addresses,
+                                                size_t first_index = 0);
 
 std::span<const HostFunctionEntry> libc_dl_functions();
 

@@ -73,6 +73,13 @@ int32_t libc_chmod(Environment& env, GuestAddr path, uint32_t) {
   return *s == PathState::own ? 0 : posix_fail(env, kEperm);
 }
 
+// lchmod: a link itself is always the app's own (a link is only ever made where the app may
+// write), so its mode change is answered at once; any other path as chmod answers it.
+int32_t libc_lchmod(Environment& env, GuestAddr path, uint32_t mode) {
+  if (!posix_bad_path_pointer(path) && fs_read_link(env_fs(env), posix_read_path(env, path))) return 0;
+  return libc_chmod(env, path, mode);
+}
+
 int32_t libc_fchmod(Environment& env, int32_t fd, uint32_t) {
   DescriptorEntry* e = libc_find_descriptor(env, fd);
   if (!e) return posix_fail(env, kEbadf);
@@ -505,6 +512,7 @@ GuestAddr libc_ptsname(Environment& env, int32_t fd) {
 
 constexpr HostFunctionEntry kFilesTable[] = {
     {"_chmod", host_fn<&libc_chmod>},
+    {"_lchmod", host_fn<&libc_lchmod>},
     {"_fchmod", host_fn<&libc_fchmod>},
     {"_chown", host_fn<&libc_chown>},
     {"_lchown", host_fn<&libc_chown>},

@@ -20,6 +20,7 @@
 #include "runtime/libc/posix_util.h"
 #include "runtime/libc/signal.h"
 #include "runtime/libc/stdio.h"
+#include "runtime/libc/string.h"
 
 namespace vh {
 
@@ -151,6 +152,17 @@ GuestAddr libc_getcwd(Environment& env, GuestAddr buffer, uint32_t size) {
   }
   posix_memory(env).write_cstr(buffer, cwd);
   return buffer;
+}
+
+// getwd: getcwd into the caller's buffer of the device's MAXPATHLEN (1024) bytes; on failure the
+// buffer receives the error's text, cut to that size, and the result is NULL.
+GuestAddr libc_getwd(Environment& env, GuestAddr buffer) {
+  constexpr uint32_t kMaxPathLen = 1024;
+  if (GuestAddr p = libc_getcwd(env, buffer, kMaxPathLen)) return p;
+  std::string text = libc_strerror_text(int32_t(libc_errno(env)));
+  if (text.size() >= kMaxPathLen) text.resize(kMaxPathLen - 1);
+  posix_memory(env).write_cstr(buffer, text);
+  return 0;
 }
 
 int32_t libc_symlink(Environment& env, GuestAddr destination, GuestAddr link_path) {
@@ -285,6 +297,7 @@ constexpr HostFunctionEntry kPathsTable[] = {
     {"_rmdir", host_fn<&libc_rmdir>},
     {"_chdir", host_fn<&libc_chdir>},
     {"_getcwd", host_fn<&libc_getcwd>},
+    {"_getwd", host_fn<&libc_getwd>},
     {"_symlink", host_fn<&libc_symlink>},
     {"_readlink", host_fn<&libc_readlink>},
     {"_utimes", host_fn<&libc_utimes>},

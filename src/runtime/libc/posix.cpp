@@ -248,6 +248,17 @@ std::optional<int32_t> libc_write_descriptor(Environment& env, int32_t fd, Guest
   return write_ranges(env, fd, std::span(&range, 1));
 }
 
+std::optional<int32_t> libc_write_descriptor_text(Environment& env, int32_t fd, std::string_view text) {
+  if (text.empty()) return libc_write_descriptor(env, fd, 0, 0);
+  struct Block {
+    GuestHeap& heap;
+    GuestAddr at;
+    ~Block() { heap.free(at); }
+  } block{env_heap(env), env_heap(env).alloc(GuestSize(text.size()))};
+  env_memory(env).write_bytes(block.at, text);
+  return libc_write_descriptor(env, fd, block.at, text.size());
+}
+
 std::optional<int32_t> libc_read_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count) {
   DescriptorEntry* e = libc_find_descriptor(env, fd);
   if (!e) return fd == 0 ? 0 : posix_fail(env, kEbadf);

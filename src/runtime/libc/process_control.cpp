@@ -1,5 +1,7 @@
 #include "runtime/libc/process_control.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "cpu/cpu.h"
@@ -28,7 +30,7 @@ uint32_t libc_errno(Environment& env) { return env_cpu(env).memory().read_u32(li
 void libc_exit_process(Environment& env, uint32_t status) {
   LibcState& st = env_libc(env);
   while (!st.exit_handlers.empty()) {
-    auto [function, argument] = st.exit_handlers.back();
+    auto [function, argument, image] = st.exit_handlers.back();
     st.exit_handlers.pop_back();
     const uint32_t args[] = {argument};
     env_call_guest(env, function, args);
@@ -100,14 +102,28 @@ void libc_assert_rtn(Environment& env, GuestAddr function, GuestAddr file, uint3
 
 void libc_stack_chk_fail(Environment& env) { env_guest_crash(env, "stack buffer overflow detected (__stack_chk_fail)"); }
 
-int32_t libc_cxa_atexit(Environment& env, GuestAddr function, uint32_t argument, GuestAddr) {
-  env_libc(env).exit_handlers.emplace_back(function, argument);
+int32_t libc_cxa_atexit(Environment& env, GuestAddr function, uint32_t argument, GuestAddr image) {
+  env_libc(env).exit_handlers.push_back({function, argument, image});
   return 0;
 }
 
 int32_t libc_atexit(Environment& env, GuestAddr function) {
-  env_libc(env).exit_handlers.emplace_back(function, 0);
+  env_libc(env).exit_handlers.push_back({function, 0, 0});
   return 0;
+}
+
+// __cxa_finalize: the handlers registered for the image (every handler for 0) run newest first
+// and leave the list, so each runs once; a handler may register or finalize others meanwhile.
+void libc_cxa_finalize(Environment& env, GuestAddr image) {
+  for (;;) {
+    auto& handlers = env_libc(env).exit_handlers;
+    auto it = std::find_if(handlers.rbegin(), handlers.rend(),
+                           [&](const LibcState::ExitHandler& h) { return image == 0 || h.image == image; });
+    if (it == handlers.rend()) return;
+    LibcState::ExitHandler h = *it;
+    handlers.erase(std::next(it).base());
+    env_call_guest(env, h.function, {h.argument});
+  }
 }
 
 // jmp_buf: r4-r11, SP, LR, then D8-D15 from offset 40.
@@ -156,6 +172,31 @@ void libc_unwind_delete_exception(Environment& env, GuestAddr exception) {
   if (GuestAddr cleanup = env_memory(env).read_u32(exception + 8)) env_call_guest(env, cleanup, {1, exception});
 }
 
+// The unwinder's context accessors a personality routine calls: the context is the SjLj function
+// context itself. Its "IP" is one past the call-site index (the value the routine puts back with
+// _Unwind_SetIP selects the landing pad); its four data words are the registers _Unwind_SetGR
+// sets (any other number is ignored); a SjLj frame has no region start.
+uint32_t libc_unwind_get_ip(Environment& env, GuestAddr context) {
+  return env_memory(env).read_u32(context + kFcCallSite) + 1;
+}
+void libc_unwind_set_ip(Environment& env, GuestAddr context, uint32_t ip) {
+  env_memory(env).write_u32(context + kFcCallSite, ip - 1);
+}
+void libc_unwind_set_gr(Environment& env, GuestAddr context, int32_t index, uint32_t value) {
+  if (index >= 0 && uint32_t(index) < kFcDataWords) env_memory(env).write_u32(context + kFcData0 + 4 * index, value);
+}
+GuestAddr libc_unwind_get_lsda(Environment& env, GuestAddr context) {
+  return env_memory(env).read_u32(context + kFcLsda);
+}
+uint32_t libc_unwind_get_region_start(Environment&, GuestAddr) { return 0; }
+
+// _Unwind_SjLj_RaiseException: the app's own exception record goes to its handler through both
+// phases, or, when no frame takes it, the call returns _URC_END_OF_STACK (5) with nothing changed.
+uint32_t libc_unwind_sjlj_raise_exception(Environment& env, GuestAddr exception) {
+  if (!unwind_raise_if_handled(env, exception)) return 5;
+  return 0;
+}
+
 // register: r1 = H; r2 = [r1]; [r0] = r2; [r1] = r0; return.
 constexpr uint16_t kSjljRegister[] = {0x4902, 0x680A, 0x6002, 0x6008, 0x4770};
 // unregister: r1 = [r0]; r2 = H; [r2] = r1; return.
@@ -185,6 +226,7 @@ constexpr HostFunctionEntry kModTable[] = {
     {"___stack_chk_fail", host_fn<&libc_stack_chk_fail>},
     {"___cxa_atexit", host_fn<&libc_cxa_atexit>},
     {"_atexit", host_fn<&libc_atexit>},
+    {"___cxa_finalize", host_fn<&libc_cxa_finalize>},
     {"_setjmp", host_fn<&libc_setjmp>, HostCallKind::leaf},
     {"__setjmp", host_fn<&libc_setjmp>, HostCallKind::leaf},
     {"_sigsetjmp", host_fn<&libc_setjmp>, HostCallKind::leaf},
@@ -196,6 +238,12 @@ constexpr HostFunctionEntry kModTable[] = {
     {"__Unwind_SjLj_Resume", host_fn<&libc_unwind_sjlj_resume>},
     {"__Unwind_SjLj_Resume_or_Rethrow", host_fn<&libc_unwind_sjlj_resume>},
     {"__Unwind_DeleteException", host_fn<&libc_unwind_delete_exception>},
+    {"__Unwind_SjLj_RaiseException", host_fn<&libc_unwind_sjlj_raise_exception>},
+    {"__Unwind_GetIP", host_fn<&libc_unwind_get_ip>},
+    {"__Unwind_SetIP", host_fn<&libc_unwind_set_ip>},
+    {"__Unwind_SetGR", host_fn<&libc_unwind_set_gr>},
+    {"__Unwind_GetLanguageSpecificData", host_fn<&libc_unwind_get_lsda>},
+    {"__Unwind_GetRegionStart", host_fn<&libc_unwind_get_region_start>},
 };
 
 constexpr DataSymbolEntry kModData[] = {

@@ -143,7 +143,7 @@ GuestAddr libc_bsearch_b(Environment& env, GuestAddr key, GuestAddr base, uint32
 // atexit_b: the block, copied, runs among the exit handlers as its invoke function with itself.
 int32_t libc_atexit_b(Environment& env, GuestAddr block) {
   GuestAddr kept = objc_block_copy(env, block);
-  env_libc(env).exit_handlers.emplace_back(objc_block_invoke(env, kept), kept);
+  env_libc(env).exit_handlers.push_back({objc_block_invoke(env, kept), kept, 0});
   return 0;
 }
 

@@ -48,8 +48,14 @@ struct LibcState {
   GuestAddr sjlj_head_cell = 0;
   GuestAddr stack_guard = 0;
 
-  // Exit handlers in order of registration: (function, argument).
-  std::vector<std::pair<GuestAddr, uint32_t>> exit_handlers;
+  // Exit handlers in order of registration, each with the image handle __cxa_atexit named (0 for
+  // atexit's): __cxa_finalize runs and drops those of one image.
+  struct ExitHandler {
+    GuestAddr function;
+    uint32_t argument;
+    GuestAddr image;
+  };
+  std::vector<ExitHandler> exit_handlers;
 
   // stdio: the stream table by FILE address, the recycled FILE blocks, the standard streams.
   std::map<GuestAddr, StdioStream> streams;
@@ -63,6 +69,10 @@ struct LibcState {
   // stdlib
   uint64_t arc4random_state = 0;
   uint32_t rand_seed = 0;
+  // random()'s state: 0 while it is the built-in one (rand_seed), else the array initstate or
+  // setstate made current; the built-in state's own array, the address the app gets back for it.
+  GuestAddr random_state = 0;
+  GuestAddr random_builtin_state = 0;
   uint64_t rand48_state = 0;
   bool rand48_seeded = false;
   uint64_t rand48_multiplier = 0x5DEECE66D;  // lcong48 replaces both

@@ -117,18 +117,11 @@ int32_t libc_setlinebuf(Environment& env, GuestAddr file) {
   return 0;
 }
 
-// dprintf: the formatted text written to a descriptor, through a guest block for write's body.
+// dprintf: the formatted text written to a descriptor.
 // A secondary thread that finds a full pipe yields, and the call runs again.
 std::optional<int32_t> print_to_descriptor(Environment& env, int32_t fd, GuestAddr fmt, GuestVarArgs& args) {
-  std::string out = libc_format_printf(env, std::string(env_memory(env).cstr_bytes(fmt)), args);
-  if (out.empty()) return libc_write_descriptor(env, fd, 0, 0);
-  struct Block {
-    GuestHeap& heap;
-    GuestAddr at;
-    ~Block() { heap.free(at); }
-  } block{env_heap(env), env_heap(env).alloc(GuestSize(out.size()))};
-  env_memory(env).write_bytes(block.at, out);
-  return libc_write_descriptor(env, fd, block.at, out.size());
+  return libc_write_descriptor_text(env, fd,
+                                    libc_format_printf(env, std::string(env_memory(env).cstr_bytes(fmt)), args));
 }
 std::optional<int32_t> libc_dprintf(Environment& env, int32_t fd, GuestAddr fmt, GuestVarArgs args) {
   return print_to_descriptor(env, fd, fmt, args);

@@ -182,19 +182,86 @@ GuestAddr libc_bsearch(Environment& env, GuestAddr key, GuestAddr base, GuestSiz
   return 0;
 }
 
+uint32_t rand_step(uint32_t s) { return (s ? s : 1) * 1103515245u + 12345u; }
+
 int32_t libc_rand(Environment& env) {
   uint32_t& s = env_libc(env).rand_seed;
-  uint32_t x = s ? s : 1;
-  x = x * 1103515245u + 12345u;
-  s = x;
-  return int32_t(x >> 1);
+  s = rand_step(s);
+  return int32_t(s >> 1);
 }
 
 void libc_srand(Environment& env, uint32_t seed) { env_libc(env).rand_seed = seed; }
 
+// random()'s state array, as initstate lays it out in the app's buffer: the generator's type
+// (0 to 4, from the buffer's size, as the platform sorts sizes) and the seed word of the same
+// step rand takes. Nothing beyond those two words is written, whatever size the app names.
+constexpr uint32_t kRandomStateTypes = 5;
+constexpr GuestSize kRandomStateLeast = 8, kRandomBuiltinSize = 128;
+
+void srandom_value(Environment& env, uint32_t seed) {
+  LibcState& st = env_libc(env);
+  if (st.random_state) env_memory(env).write_u32(st.random_state + 4, seed);
+  else st.rand_seed = seed;
+}
+
+int32_t libc_random(Environment& env) {
+  LibcState& st = env_libc(env);
+  if (!st.random_state) return libc_rand(env);
+  const GuestMemory& mem = env_memory(env);
+  uint32_t s = rand_step(mem.read_u32(st.random_state + 4));
+  mem.write_u32(st.random_state + 4, s);
+  return int32_t(s >> 1);
+}
+
+void libc_srandom(Environment& env, uint32_t seed) { srandom_value(env, seed); }
+
 void libc_srandomdev(Environment& env) {
   int64_t s, ns;
-  env_libc(env).rand_seed = libc_wall_clock(s, ns) ? ((uint32_t(s) ^ uint32_t(ns)) | 1) : 1;
+  srandom_value(env, libc_wall_clock(s, ns) ? ((uint32_t(s) ^ uint32_t(ns)) | 1) : 1);
+}
+
+// The address the app gets back for the state random() started with.
+GuestAddr current_random_state(Environment& env) {
+  LibcState& st = env_libc(env);
+  if (st.random_state) return st.random_state;
+  if (!st.random_builtin_state) {
+    GuestAddr block = mem_static_alloc(env, kRandomBuiltinSize);
+    env_libc(env).random_builtin_state = block;
+  }
+  return env_libc(env).random_builtin_state;
+}
+
+// initstate: the buffer becomes random()'s state, seeded; a buffer under 8 bytes is refused on
+// standard error and changes nothing. The result is the state that was current.
+GuestAddr libc_initstate(Environment& env, uint32_t seed, GuestAddr state, GuestSize size) {
+  if (size < kRandomStateLeast) {
+    libc_write_host_stderr("random: not enough state (" + std::to_string(size) + " bytes); ignored.\n");
+    return 0;
+  }
+  GuestAddr previous = current_random_state(env);
+  uint32_t type = size < 32 ? 0 : size < 64 ? 1 : size < 128 ? 2 : size < 256 ? 3 : 4;
+  const GuestMemory& mem = env_memory(env);
+  mem.write_u32(state, type);
+  mem.write_u32(state + 4, seed);
+  env_libc(env).random_state = state;
+  return previous;
+}
+
+// setstate: a state initstate laid out (or the built-in one) becomes current again, where it left
+// off; one whose type word is not a generator's is refused on standard error.
+GuestAddr libc_setstate(Environment& env, GuestAddr state) {
+  GuestAddr previous = current_random_state(env);
+  LibcState& st = env_libc(env);
+  if (state == st.random_builtin_state) {
+    st.random_state = 0;
+    return previous;
+  }
+  if (env_memory(env).read_u32(state) >= kRandomStateTypes) {
+    libc_write_host_stderr("random: state info corrupted; not changed.\n");
+    return 0;
+  }
+  st.random_state = state;
+  return previous;
 }
 
 uint32_t libc_arc4random(Environment& env) { return libc_arc4random_next(env); }
@@ -206,6 +273,20 @@ uint32_t libc_arc4random_uniform(Environment& env, uint32_t bound) {
     uint32_t v = libc_arc4random_next(env);
     if (v >= threshold) return v % bound;
   }
+}
+
+// arc4random_stir: the generator starts again from the clock at its next draw.
+void libc_arc4random_stir(Environment& env) { env_libc(env).arc4random_state = 0; }
+
+// arc4random_addrandom: the bytes are folded into the state (seeded first when it is not yet),
+// each at its place in the 64-bit word; the state never becomes 0, which would mean unseeded.
+void libc_arc4random_addrandom(Environment& env, GuestAddr data, int32_t length) {
+  if (length <= 0) return;
+  auto bytes = env_memory(env).bytes(data, GuestSize(length));
+  libc_arc4random_next(env);
+  uint64_t& x = env_libc(env).arc4random_state;
+  for (size_t i = 0; i < bytes.size(); i++) x ^= uint64_t(bytes[i]) << (8 * (i % 8));
+  if (x == 0) x = 0x9E3779B97F4A7C15ull;
 }
 
 void libc_arc4random_buf(Environment& env, GuestAddr buffer, GuestSize n) {
@@ -395,13 +476,17 @@ constexpr HostFunctionEntry kStdlibTable[] = {
     {"_qsort", host_fn<&libc_qsort>},
     {"_bsearch", host_fn<&libc_bsearch>},
     {"_rand", host_fn<&libc_rand>, HostCallKind::leaf},
-    {"_random", host_fn<&libc_rand>, HostCallKind::leaf},
+    {"_random", host_fn<&libc_random>, HostCallKind::leaf},
     {"_srand", host_fn<&libc_srand>, HostCallKind::leaf},
-    {"_srandom", host_fn<&libc_srand>, HostCallKind::leaf},
+    {"_srandom", host_fn<&libc_srandom>, HostCallKind::leaf},
+    {"_initstate", host_fn<&libc_initstate>, HostCallKind::leaf},
+    {"_setstate", host_fn<&libc_setstate>, HostCallKind::leaf},
     {"_srandomdev", host_fn<&libc_srandomdev>, HostCallKind::leaf},
     {"_arc4random", host_fn<&libc_arc4random>, HostCallKind::leaf},
     {"_arc4random_uniform", host_fn<&libc_arc4random_uniform>, HostCallKind::leaf},
     {"_arc4random_buf", host_fn<&libc_arc4random_buf>, HostCallKind::leaf},
+    {"_arc4random_stir", host_fn<&libc_arc4random_stir>, HostCallKind::leaf},
+    {"_arc4random_addrandom", host_fn<&libc_arc4random_addrandom>, HostCallKind::leaf},
     {"_drand48", host_fn<&libc_drand48>, HostCallKind::leaf},
     {"_lrand48", host_fn<&libc_lrand48>, HostCallKind::leaf},
     {"_srand48", host_fn<&libc_srand48>, HostCallKind::leaf},

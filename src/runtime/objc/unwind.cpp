@@ -20,10 +20,6 @@ namespace vh {
 
 namespace {
 
-// The guest's SjLj function context.
-constexpr GuestAddr kFcPrev = 0, kFcCallSite = 4, kFcData0 = 8, kFcData1 = 12, kFcPersonality = 24, kFcLsda = 28,
-                    kFcJbufR7 = 32, kFcJbufPc = 36, kFcJbufSp = 40;
-
 bool header_is_cxx(Environment& env, GuestAddr header) {
   return env_memory(env).read_u64(header) != kObjcExceptionClass;
 }
@@ -64,6 +60,25 @@ GuestAddr chain_head_cell(Environment& env) {
     unwind_state(env).own_chain_head_cell = cell;
   }
   return unwind_state(env).own_chain_head_cell;
+}
+
+// The unwinder's answers to a personality routine and its questions, as the platform numbers them.
+constexpr uint32_t kUrcHandlerFound = 6, kUrcInstallContext = 7, kUrcContinueUnwind = 8;
+constexpr uint32_t kUaSearchPhase = 1, kUaCleanupPhase = 2, kUaHandlerFrame = 4;
+
+// The personality routine of a context when it is the app's own code rather than one of the
+// system's (whose frames the host personality reads), or 0.
+GuestAddr guest_personality(Environment& env, GuestAddr context) {
+  GuestAddr p = env_memory(env).read_u32(context + kFcPersonality);
+  return p && (p < kTrampolineBase || p >= kTrampolineEnd) ? p : 0;
+}
+
+// Calls the app's personality routine (version 1, the actions, the exception class, the exception,
+// the context) and returns its reason code.
+uint32_t call_guest_personality(Environment& env, GuestAddr routine, uint32_t actions, GuestAddr header,
+                                GuestAddr context) {
+  uint64_t cls = env_memory(env).read_u64(header);
+  return uint32_t(objc_call_guest(env, routine, {1, actions, uint32_t(cls), uint32_t(cls >> 32), header, context}));
 }
 
 // Whether the context belongs to a function whose personality is the Objective-C one.
@@ -110,7 +125,7 @@ void objc_throw_exception_object(Environment& env, GuestAddr obj) {
   if (env_trace_enabled(env))
     if (auto summary = hook_or_none(objc_runtime(env).hooks.exception_summary, env, obj))
       env_write_trace(env, "[trace] exception " + *summary + "\n");
-  unwind_raise(env, unwind_alloc_exception_header(env, false, obj));
+  unwind_throw(env, unwind_alloc_exception_header(env, false, obj));
 }
 
 GuestAddr unwind_alloc_exception_header(Environment& env, bool is_cxx, GuestAddr object) {
@@ -122,40 +137,112 @@ GuestAddr unwind_alloc_exception_header(Environment& env, bool is_cxx, GuestAddr
   return h;
 }
 
-void unwind_raise(Environment& env, GuestAddr header) {
+namespace {
+
+// Phase 1, the search: the first context on the chain whose frame has a handler, or 0.
+GuestAddr find_handler_context(Environment& env, GuestAddr header, GuestAddr cell) {
   const GuestMemory& mem = env_memory(env);
   GuestAddr object = mem.read_u32(header + kExcObject);
   bool is_cxx = header_is_cxx(env, header);
-  unwind_state(env).thread.current_exception = header;
-  GuestAddr cell = chain_head_cell(env);
-
-  // Phase 1: is there a handler anywhere on the chain?
-  bool found = false;
-  for (GuestAddr c = mem.read_u32(cell); c && !found; c = mem.read_u32(c + kFcPrev))
-    found = unwind_personality(env, c, is_cxx, object, header).kind == PersonalityKind::Handler;
-  if (!found) unwind_terminate_with_text(env, is_cxx, object);
-
-  // Phase 2: enter the first frame with work to do, a cleanup or the handler.
   for (GuestAddr c = mem.read_u32(cell); c; c = mem.read_u32(c + kFcPrev)) {
-    PersonalityResult r = unwind_personality(env, c, is_cxx, object, header);
-    if (r.kind == PersonalityKind::None) continue;
-    int32_t filter = r.kind == PersonalityKind::Handler ? r.filter : 0;
-    if (r.kind == PersonalityKind::Handler && is_cxx) mem.write_u32(header + kExcCatchPointer, r.catch_pointer);
-    mem.write_u32(cell, c);  // the newer contexts leave the chain
-    mem.write_u32(c + kFcData0, header);
-    mem.write_u32(c + kFcData1, uint32_t(filter));
-    mem.write_u32(c + kFcCallSite, r.landing_pad);
+    if (GuestAddr routine = guest_personality(env, c)) {
+      uint32_t r = call_guest_personality(env, routine, kUaSearchPhase, header, c);
+      if (r == kUrcHandlerFound) return c;
+      if (r != kUrcContinueUnwind)
+        env_guest_crash(env, "a personality routine answered " + std::to_string(r) + " in the search phase");
+    } else if (unwind_personality(env, c, is_cxx, object, header).kind == PersonalityKind::Handler) {
+      return c;
+    }
+  }
+  return 0;
+}
+
+// Phase 2: enters the first frame with work to do, a cleanup or the handler found in phase 1.
+[[noreturn]] void enter_first_frame(Environment& env, GuestAddr header, GuestAddr cell, GuestAddr handler) {
+  const GuestMemory& mem = env_memory(env);
+  GuestAddr object = mem.read_u32(header + kExcObject);
+  bool is_cxx = header_is_cxx(env, header);
+  for (GuestAddr c = mem.read_u32(cell); c; c = mem.read_u32(c + kFcPrev)) {
+    if (GuestAddr routine = guest_personality(env, c)) {
+      // The app's routine sets the landing pad and its data words itself (_Unwind_SetIP, _SetGR).
+      uint32_t actions = kUaCleanupPhase | (c == handler ? kUaHandlerFrame : 0);
+      uint32_t r = call_guest_personality(env, routine, actions, header, c);
+      if (r == kUrcContinueUnwind && c != handler) continue;
+      if (r != kUrcInstallContext)
+        env_guest_crash(env, "a personality routine answered " + std::to_string(r) + " in the cleanup phase");
+      mem.write_u32(cell, c);
+    } else {
+      PersonalityResult r = unwind_personality(env, c, is_cxx, object, header);
+      if (r.kind == PersonalityKind::None) continue;
+      int32_t filter = r.kind == PersonalityKind::Handler ? r.filter : 0;
+      if (r.kind == PersonalityKind::Handler && is_cxx) mem.write_u32(header + kExcCatchPointer, r.catch_pointer);
+      mem.write_u32(cell, c);  // the newer contexts leave the chain
+      mem.write_u32(c + kFcData0, header);
+      mem.write_u32(c + kFcData1, uint32_t(filter));
+      mem.write_u32(c + kFcCallSite, r.landing_pad);
+    }
     unwind_resume_landing_pad(env, mem.read_u32(c + kFcJbufR7), mem.read_u32(c + kFcJbufSp),
                               mem.read_u32(c + kFcJbufPc));
   }
-  unwind_terminate_with_text(env, is_cxx, object);
+  unwind_terminate_with_text(env, is_cxx, mem.read_u32(header + kExcObject));
+}
+
+}  // namespace
+
+void unwind_raise(Environment& env, GuestAddr header) {
+  unwind_state(env).thread.current_exception = header;
+  GuestAddr cell = chain_head_cell(env);
+  GuestAddr handler = find_handler_context(env, header, cell);
+  if (!handler) unwind_terminate_with_text(env, header_is_cxx(env, header), env_memory(env).read_u32(header + kExcObject));
+  enter_first_frame(env, header, cell, handler);
+}
+
+namespace {
+
+// Writes the thread's exception-globals record, when the app has one, from the thread's state.
+void sync_globals_record(Environment& env) {
+  const UnwindThreadState& t = unwind_state(env).thread;
+  if (!t.globals_record) return;
+  const GuestMemory& mem = env_memory(env);
+  mem.write_u32(t.globals_record, t.caught.empty() ? 0 : t.caught.back().header);
+  mem.write_u32(t.globals_record + 4, t.uncaught);
+}
+
+}  // namespace
+
+GuestAddr unwind_globals_record(Environment& env) {
+  if (!unwind_state(env).thread.globals_record) {
+    GuestAddr record = env_heap(env).alloc(8);
+    unwind_state(env).thread.globals_record = record;
+  }
+  sync_globals_record(env);
+  return unwind_state(env).thread.globals_record;
+}
+
+void unwind_throw(Environment& env, GuestAddr header) {
+  unwind_state(env).thread.uncaught++;
+  sync_globals_record(env);
+  unwind_raise(env, header);
+}
+
+bool unwind_raise_if_handled(Environment& env, GuestAddr header) {
+  GuestAddr cell = chain_head_cell(env);
+  GuestAddr handler = find_handler_context(env, header, cell);
+  if (!handler) return false;
+  unwind_state(env).thread.current_exception = header;
+  enter_first_frame(env, header, cell, handler);
+}
+
+bool unwind_is_foreign(Environment& env, GuestAddr header) {
+  uint64_t cls = env_memory(env).read_u64(header);
+  return cls != kObjcExceptionClass && cls != kCxxExceptionClass;
 }
 
 void unwind_rethrow_current(Environment& env, std::string_view caller) {
   auto& caught = unwind_state(env).thread.caught;
   if (caught.empty()) env_guest_crash(env, std::string(caller) + " with no exception being handled (std::terminate)");
   caught.back().rethrown = true;
-  unwind_raise(env, caught.back().header);
+  unwind_throw(env, caught.back().header);
 }
 
 // ---- the personality ----
@@ -257,6 +344,9 @@ PersonalityResult unwind_personality(Environment& env, GuestAddr context, bool i
       if (!is_cxx) {
         if (objc_clause_matches(env, objc_frame, type_info, object))
           return {PersonalityKind::Handler, landing_pad, filter, object};
+      } else if (unwind_is_foreign(env, header)) {
+        // An exception the app raised itself is caught only by catch (...).
+        if (type_info == 0) return {PersonalityKind::Handler, landing_pad, filter, header + kForeignExceptionPayload};
       } else if (auto caught = hook_or_none(objc_runtime(env).hooks.cxx_catch, env, header, type_info)) {
         return {PersonalityKind::Handler, landing_pad, filter, *caught};
       }
@@ -279,14 +369,18 @@ void unwind_resume_landing_pad(Environment& env, uint32_t r7, uint32_t sp, uint3
 // ---- catching ----
 
 GuestAddr unwind_begin_catch(Environment& env, GuestAddr header) {
-  auto& caught = unwind_state(env).thread.caught;
+  UnwindThreadState& thread = unwind_state(env).thread;
+  if (thread.uncaught > 0) thread.uncaught--;
+  auto& caught = thread.caught;
   if (!caught.empty() && caught.back().header == header) {
     caught.back().handlers++;
     caught.back().rethrown = false;
   } else {
     caught.push_back({header, 1, false});
   }
+  sync_globals_record(env);
   const GuestMemory& mem = env_memory(env);
+  if (unwind_is_foreign(env, header)) return header + kForeignExceptionPayload;
   return mem.read_u32(header + (header_is_cxx(env, header) ? kExcCatchPointer : kExcObject));
 }
 
@@ -299,6 +393,7 @@ void unwind_end_catch(Environment& env) {
   if (before > 1) return;
   CaughtException done = top;
   caught.pop_back();
+  sync_globals_record(env);
   if (done.rethrown) return;
   // An Objective-C exception's object belongs to the app (the pool that autoreleased it); its
   // header is the unwinder's alone and goes back to the heap with the catch.
@@ -307,6 +402,11 @@ void unwind_end_catch(Environment& env) {
     return;
   }
   const GuestMemory& mem = env_memory(env);
+  // The app's own exception goes to its own cleanup, with _URC_FOREIGN_EXCEPTION_CAUGHT (1).
+  if (unwind_is_foreign(env, done.header)) {
+    if (GuestAddr cleanup = mem.read_u32(done.header + kExcCleanup)) objc_call_guest(env, cleanup, {1, done.header});
+    return;
+  }
   GuestAddr object = mem.read_u32(done.header + kExcObject);
   if (GuestAddr destructor = mem.read_u32(done.header + kExcDestructor)) objc_call_guest(env, destructor, {object});
   env_heap(env).free(object);
@@ -337,6 +437,9 @@ std::string unanswered_class_note(ObjcRuntime& rt, std::string_view reason) {
 
 void unwind_terminate_uncaught(Environment& env, bool is_cxx, GuestAddr object) {
   const ObjcHooks& hooks = objc_runtime(env).hooks;
+  GuestAddr current = unwind_state(env).thread.current_exception;
+  if (is_cxx && current && unwind_is_foreign(env, current))
+    env_guest_crash(env, "terminate called after throwing a foreign exception");
   if (is_cxx)
     env_guest_crash(env, "terminate called after throwing " +
                              (hooks.cxx_describe_uncaught

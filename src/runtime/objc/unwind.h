@@ -25,9 +25,21 @@ struct Environment;
 inline constexpr uint64_t kObjcExceptionClass = 0x4F424A434F424A43ull;
 inline constexpr uint64_t kCxxExceptionClass = 0x474E5543432B2B00ull;
 
-// The 48-byte ExceptionHeader's fields.
+// The 48-byte ExceptionHeader's fields. Its first 32 bytes are the unwinder's own exception
+// record as the platform lays it out ({class, cleanup, two private words, three reserved}), which
+// is all an exception the app raises itself (_Unwind_SjLj_RaiseException, a foreign exception)
+// has: what it carries follows it, and a catch (...) of it gets that address.
 inline constexpr GuestAddr kExcObject = 32, kExcTypeInfo = 36, kExcDestructor = 40, kExcCatchPointer = 44;
+inline constexpr GuestAddr kExcCleanup = 8, kForeignExceptionPayload = 32;
 inline constexpr GuestSize kExceptionHeaderSize = 48;
+
+// The guest's SjLj function context, which is also the unwinder's context the personality
+// routines are given (_Unwind_GetIP and its kin read it): the next older context, the call site
+// (the landing pad's index once one is entered), four data words, the personality routine, the
+// LSDA and the jump buffer {r7, resume address, SP}.
+inline constexpr GuestAddr kFcPrev = 0, kFcCallSite = 4, kFcData0 = 8, kFcData1 = 12, kFcPersonality = 24,
+                           kFcLsda = 28, kFcJbufR7 = 32, kFcJbufPc = 36, kFcJbufSp = 40;
+inline constexpr uint32_t kFcDataWords = 4;
 
 struct CaughtException {
   GuestAddr header = 0;
@@ -40,6 +52,10 @@ struct CaughtException {
 struct UnwindThreadState {
   GuestAddr current_exception = 0;
   std::vector<CaughtException> caught;
+  uint32_t uncaught = 0;  // exceptions thrown (or rethrown) and not yet caught
+  // The thread's C++ exception-globals record {innermost caught header, uncaught count} once the
+  // app asked for it (__cxa_get_globals), kept up to date at every throw and catch; 0 before.
+  GuestAddr globals_record = 0;
 };
 
 struct UnwindState {
@@ -75,6 +91,13 @@ struct PersonalityResult {
 GuestAddr unwind_alloc_exception_header(Environment& env, bool is_cxx, GuestAddr object);
 // Unwinds the guest to the exception's handler (a cleanup first when one is in the way).
 [[noreturn]] void unwind_raise(Environment& env, GuestAddr header);
+// A new throw of the header: counted as uncaught until a catch begins, then unwind_raise.
+[[noreturn]] void unwind_throw(Environment& env, GuestAddr header);
+// _Unwind_SjLj_RaiseException: unwinds to the handler as unwind_raise does, or returns false,
+// with nothing changed, when no frame handles the exception.
+bool unwind_raise_if_handled(Environment& env, GuestAddr header);
+// Whether the header is an exception the app raised itself, neither Objective-C nor C++.
+bool unwind_is_foreign(Environment& env, GuestAddr header);
 // Rethrows the innermost exception being handled.
 [[noreturn]] void unwind_rethrow_current(Environment& env, std::string_view caller);
 // What one function context does with the exception.
@@ -86,6 +109,8 @@ uint32_t unwind_read_encoded_pointer(Environment& env, GuestAddr& pos, uint8_t e
 [[noreturn]] void unwind_resume_landing_pad(Environment& env, uint32_t r7, uint32_t sp, uint32_t pc);
 // No handler: the app's uncaught-exception handler (Objective-C), then the termination text.
 [[noreturn]] void unwind_terminate_uncaught(Environment& env, bool is_cxx, GuestAddr object);
+// The running thread's exception-globals record, made on first use and brought up to date.
+GuestAddr unwind_globals_record(Environment& env);
 // Begin catch: the caught object (Objective-C) or the catch pointer (C++).
 GuestAddr unwind_begin_catch(Environment& env, GuestAddr header);
 // Ends the innermost catch; the last end of a C++ catch destroys and frees the exception.

@@ -97,6 +97,23 @@ int main(void) {
 
   printf("rand %d %d\n", rand(), rand());
   printf("rand48 %.7f %ld\n", drand48(), lrand48());
+  /* random() over a state array of the app's: seeded by initstate, switched by setstate, each
+     state going on where it stopped; srandom seeds the current one; under 8 bytes is refused. */
+  static char state1[64], small[7];
+  srandom(5);
+  char *builtin = initstate(1, state1, sizeof state1);
+  long r1 = random(), r2 = random();
+  char *back = setstate(builtin);
+  long b1 = random();
+  setstate(state1);
+  long r3 = random();
+  srandom(1);
+  long r4 = random();
+  printf("initstate %d %ld %ld, setstate gives it back %d, built-in %ld, resumed %ld, reseeded %ld\n", builtin != 0, r1,
+         r2, back == state1, b1, r3, r4);
+  printf("initstate of 7 bytes %d, setstate of garbage %d, still current %ld\n", initstate(9, small, 7) == 0,
+         (memset(small, 0x7f, sizeof small), setstate(small)) == 0, random());
+  setstate(builtin);
   div_t q = div(7, -2);
   printf("div %d %d %d\n", q.quot, q.rem, abs(-2147483647 - 1));
 

@@ -141,6 +141,10 @@ static void metadata(void) {
   put_file(DOC "m", "12345");
   printf("chmod own file: %d, app file: %d, missing: %d\n", err(chmod(DOC "m", 0600)),
          err(chmod(BUNDLE "Info.plist", 0600)), err(chmod(DOC "nothing", 0600)));
+  symlink(BUNDLE "Info.plist", DOC "link");
+  printf("lchmod own file: %d, link: %d, app file: %d, missing: %d\n", err(lchmod(DOC "m", 0600)),
+         err(lchmod(DOC "link", 0600)), err(lchmod(BUNDLE "Info.plist", 0600)), err(lchmod(DOC "nothing", 0600)));
+  unlink(DOC "link");
   printf("chown to the mobile user: %d, to root: %d, keeping both: %d\n", err(chown(DOC "m", 501, 501)),
          err(chown(DOC "m", 0, 0)), err(chown(DOC "m", (uid_t)-1, (gid_t)-1)));
   printf("chflags owner flag: %d, super-user flag: %d\n", err(chflags(DOC "m", UF_NODUMP)),

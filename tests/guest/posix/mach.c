@@ -267,6 +267,10 @@ int main(void) {
   char **lines = backtrace_symbols(low, 1);
   printf("below the first symbol: '%s'\n", lines[0]);
   free(lines);
+  void *two[2] = {(void *)0x800, (void *)0x900};
+  fflush(stdout);
+  backtrace_symbols_fd(two, 2, 1);
+  backtrace_symbols_fd(two, 0, 1);
   printf("backtrace size 0: %d\n", backtrace(low, 0));
   return 0;
 }

@@ -119,6 +119,8 @@ int main(void) {
   errno = 0;
   char *g1 = getcwd(cwd, 1);
   printf("getcwd size 1: %s errno %d; size 2: %s\n", g1 ? "buffer" : "NULL", errno, getcwd(cwd, 2) ? cwd : "NULL");
+  char wd[1024];
+  printf("getwd: %s, same buffer %d\n", getwd(wd), getwd(wd) == wd);
   printf("chdir to a file: %d\n", fails(chdir(DOC "dir/a")));
   chdir(HOME);
   chdir("Documents");

@@ -5,5 +5,6 @@
 __BEGIN_DECLS
 int backtrace(void **, int);
 char **backtrace_symbols(void *const *, int);
+void backtrace_symbols_fd(void *const *, int, int);
 __END_DECLS
 #endif

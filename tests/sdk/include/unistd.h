@@ -19,6 +19,7 @@ int unlink(const char *);
 int access(const char *, int);
 int rmdir(const char *);
 char *getcwd(char *, size_t);
+char *getwd(char *);
 int chdir(const char *);
 int dup(int);
 int dup2(int, int);

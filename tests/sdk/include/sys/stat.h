@@ -43,6 +43,7 @@ struct stat {
 #define UF_NODUMP 0x00000001
 #define SF_IMMUTABLE 0x00020000
 int chmod(const char *, mode_t);
+int lchmod(const char *, mode_t);
 int fchmod(int, mode_t);
 int mknod(const char *, mode_t, dev_t);
 int mkfifo(const char *, mode_t);
