@@ -8,6 +8,8 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/foundation/set.h"
 #include "runtime/cf/callbacks.h"
@@ -15,6 +17,8 @@
 #include "runtime/cf/internal.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
+#include "runtime/objc/raise.h"
+#include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
 
@@ -32,6 +36,7 @@ struct CfHashedState {
   std::vector<Entry> entries;
   bool is_mutable = false;
   bool is_bag = false;
+  uint32_t mutations = 0;  // what fast enumeration checks: each value added or removed
 };
 VH_HOST_STATE_ACCESSORS(CfHashedState, cfhashed)
 
@@ -45,7 +50,7 @@ CfHashedState* hashed_of(Environment& env, GuestAddr obj) {
 
 GuestAddr new_hashed(Environment& env, bool bag, bool is_mutable, const CfValueCallbacks& cb) {
   GuestAddr obj = alloc_of(env, bag ? "__CFBag" : "__CFSet");
-  objc_host_object_insert_cfhashed(objc_runtime(env), obj, {cb, {}, is_mutable, bag});
+  objc_host_object_insert_cfhashed(objc_runtime(env), obj, {cb, {}, is_mutable, bag, 0});
   return obj;
 }
 
@@ -77,6 +82,7 @@ void hashed_put(Environment& env, GuestAddr obj, GuestAddr value, AddMode mode) 
     if (mode == AddMode::replace) return;
     GuestAddr kept = cf_callback_retain(env, cb, value);
     hashed_of(env, obj)->entries.push_back({kept, 1, h});
+    hashed_of(env, obj)->mutations++;
     return;
   }
   if (mode == AddMode::add) {
@@ -103,6 +109,7 @@ void hashed_remove(Environment& env, GuestAddr obj, GuestAddr value) {
   GuestAddr old = s->entries[*at].value;
   const CfValueCallbacks cb = s->callbacks;
   s->entries.erase(s->entries.begin() + std::ptrdiff_t(*at));
+  s->mutations++;
   cf_callback_release(env, cb, old);
 }
 
@@ -111,6 +118,7 @@ void hashed_release_all(Environment& env, GuestAddr obj) {
   const CfValueCallbacks cb = s->callbacks;
   std::vector<CfHashedState::Entry> old = std::move(s->entries);
   s->entries.clear();
+  s->mutations++;
   for (const CfHashedState::Entry& e : old) cf_callback_release(env, cb, e.value);
 }
 
@@ -124,15 +132,6 @@ void Hashed_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-constexpr HostMethod kHashedMethods[] = {
-    {"count", host_fn<&Hashed_count>, HostCallKind::leaf},
-    {"dealloc", host_fn<&Hashed_dealloc>},
-};
-
-constexpr HostClassDescriptor kSetBagClasses[] = {
-    {"__CFSet", {}, kHashedMethods, "NSObject"},
-    {"__CFBag", {}, kHashedMethods, "NSObject"},
-};
 
 // ---- the functions over either kind ----
 
@@ -228,6 +227,121 @@ GuestAddr copy_of(Environment& env, GuestAddr source, bool is_mutable) {
   hashed_of(env, obj)->entries = std::move(entries);
   return obj;
 }
+
+// ---- a set made with the app's callbacks, as the NSMutableSet it is bridged to ----
+// Its NSSet messages read and edit the entries through its callbacks; the Foundation methods it
+// does not answer itself read it through allObjects.
+
+std::vector<GuestAddr> hashed_values(Environment& env, GuestAddr self) {
+  std::vector<GuestAddr> out;
+  for (auto [v, c] : values_with_counts(env, self)) out.push_back(v);
+  return out;
+}
+GuestAddr CfSet_member(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  return stored_value(env, self, obj).value_or(0);
+}
+bool CfSet_containsObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  return stored_value(env, self, obj).has_value();
+}
+GuestAddr CfSet_anyObject(Environment& env, GuestAddr self, GuestAddr) {
+  CfHashedState* s = hashed_of(env, self);
+  return s && !s->entries.empty() ? s->entries.front().value : 0;
+}
+GuestAddr CfSet_allObjects(Environment& env, GuestAddr self, GuestAddr) {
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), hashed_values(env, self)));
+}
+GuestAddr CfSet_objectEnumerator(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_enumerator_new_autoreleased(env, hashed_values(env, self));
+}
+uint32_t CfSet_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state, GuestAddr buffer,
+                                  uint32_t capacity) {
+  CfHashedState* s = hashed_of(env, self);
+  if (!s) return ns_fast_enumeration_fill(env, 0, {}, 0, state, buffer, capacity);
+  std::vector<GuestAddr> values = hashed_values(env, self);
+  return ns_fast_enumeration_fill(env, self, values, s->mutations, state, buffer, capacity);
+}
+std::string method_text(Environment& env, GuestAddr self, GuestAddr cmd) {
+  return "-[" + std::string(objc_class_name(objc_runtime(env), mem(env).read_u32(self))) + " " +
+         objc_selector_name(env, cmd) + "]";
+}
+// An immutable set refuses edits the way the bridged class does.
+void mutating_message(Environment& env, GuestAddr self, GuestAddr cmd) {
+  CfHashedState* s = hashed_of(env, self);
+  if (s && s->is_mutable) return;
+  objc_raise_exception(env, "NSInternalInconsistencyException",
+                       method_text(env, self, cmd) + ": mutating method sent to immutable object");
+}
+void CfSet_addObject(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr obj) {
+  mutating_message(env, self, cmd);
+  if (!obj) objc_raise_exception(env, "NSInvalidArgumentException", method_text(env, self, cmd) + ": attempt to insert nil");
+  hashed_put(env, self, obj, AddMode::add);
+}
+void CfSet_removeObject(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr obj) {
+  mutating_message(env, self, cmd);
+  if (obj) hashed_remove(env, self, obj);
+}
+void CfSet_removeAllObjects(Environment& env, GuestAddr self, GuestAddr cmd) {
+  mutating_message(env, self, cmd);
+  hashed_release_all(env, self);
+}
+void CfSet_addObjectsFromArray(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr array) {
+  mutating_message(env, self, cmd);
+  for (GuestAddr o : ns_array_to_vec(env, array)) hashed_put(env, self, o, AddMode::add);
+}
+void CfSet_unionSet(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr other) {
+  mutating_message(env, self, cmd);
+  for (GuestAddr o : ns_set_to_vec(env, other)) hashed_put(env, self, o, AddMode::add);
+}
+void CfSet_minusSet(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr other) {
+  mutating_message(env, self, cmd);
+  for (GuestAddr o : ns_set_to_vec(env, other)) hashed_remove(env, self, o);
+}
+// Keeps the values the other set has a member equal to (by the other set's own rule).
+void CfSet_intersectSet(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr other) {
+  mutating_message(env, self, cmd);
+  GuestAddr member = objc_intern_selector(env, "member:");
+  for (GuestAddr v : hashed_values(env, self))
+    if (!other || !objc_send_message(env, other, member, {v}).first) hashed_remove(env, self, v);
+}
+GuestAddr CfSet_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) { return copy_of(env, self, false); }
+GuestAddr CfSet_mutableCopyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return copy_of(env, self, true);
+}
+void CfSet_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (hashed_of(env, self)) hashed_release_all(env, self);
+  ns_fast_enumeration_forget(env, self);
+  objc_free_object(env, self);
+}
+
+constexpr HostMethod kHashedMethods[] = {
+    {"count", host_fn<&Hashed_count>, HostCallKind::leaf},
+    {"dealloc", host_fn<&Hashed_dealloc>},
+};
+constexpr HostMethod kCfSetMethods[] = {
+    {"count", host_fn<&Hashed_count>, HostCallKind::leaf},
+    {"member:", host_fn<&CfSet_member>},
+    {"containsObject:", host_fn<&CfSet_containsObject>},
+    {"anyObject", host_fn<&CfSet_anyObject>},
+    {"allObjects", host_fn<&CfSet_allObjects>},
+    {"objectEnumerator", host_fn<&CfSet_objectEnumerator>},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&CfSet_countByEnumerating>},
+    {"addObject:", host_fn<&CfSet_addObject>},
+    {"removeObject:", host_fn<&CfSet_removeObject>},
+    {"removeAllObjects", host_fn<&CfSet_removeAllObjects>},
+    {"addObjectsFromArray:", host_fn<&CfSet_addObjectsFromArray>},
+    {"unionSet:", host_fn<&CfSet_unionSet>},
+    {"minusSet:", host_fn<&CfSet_minusSet>},
+    {"intersectSet:", host_fn<&CfSet_intersectSet>},
+    {"copyWithZone:", host_fn<&CfSet_copyWithZone>},
+    {"mutableCopyWithZone:", host_fn<&CfSet_mutableCopyWithZone>},
+    {"dealloc", host_fn<&CfSet_dealloc>},
+};
+
+// A set is the Foundation set it is bridged to; a bag has no Foundation counterpart.
+constexpr HostClassDescriptor kSetBagClasses[] = {
+    {"__CFSet", {}, kCfSetMethods, "NSMutableSet"},
+    {"__CFBag", {}, kHashedMethods, "NSObject"},
+};
 
 GuestAddr CFSetCreate(Environment& env, GuestAddr, GuestAddr values, int32_t count, GuestAddr callbacks) {
   return create(env, false, false, values, count, callbacks);
