@@ -3,7 +3,6 @@
 // Membership spans the whole code space (the supplementary planes too); the bitmap form is the
 // 8192-byte map of the basic plane, bit c & 7 of byte c >> 3, followed by a plane number byte and
 // its own 8192 bytes for each supplementary plane that has members.
-#include <unicode/uset.h>
 
 #include <array>
 #include <optional>
@@ -27,7 +26,6 @@ using namespace cf_detail;
 namespace {
 
 constexpr uint32_t kLastScalar = 0x10FFFF;
-constexpr size_t kPlaneBytes = 8192;
 
 // The predefined sets the app has asked for, by CFCharacterSetPredefinedSet number (1-15).
 struct CfCharsetState {
@@ -86,23 +84,6 @@ std::vector<CharacterRange> ranges_of_string(Environment& env, GuestAddr str) {
   return out;
 }
 
-// The values of a Unicode property pattern, as ranges.
-std::vector<CharacterRange> property_ranges(const char* pattern) {
-  std::vector<CharacterRange> out;
-  UErrorCode status = U_ZERO_ERROR;
-  std::u16string p(pattern, pattern + std::char_traits<char>::length(pattern));
-  USet* set = uset_openPattern(reinterpret_cast<const UChar*>(p.data()), int32_t(p.size()), &status);
-  if (U_FAILURE(status)) return out;
-  for (int32_t i = 0, n = uset_getRangeCount(set); i < n; i++) {
-    UChar32 first = 0, last = 0;
-    status = U_ZERO_ERROR;
-    uset_getItem(set, i, &first, &last, nullptr, 0, &status);
-    if (U_SUCCESS(status)) out.push_back({uint32_t(first), uint32_t(last)});
-  }
-  uset_close(set);
-  return out;
-}
-
 // The tree of a predefined set: Foundation's set of that name where it has one, a Unicode
 // property otherwise (made once per process run: the set object is kept); nothing for a number
 // outside 1-15.
@@ -112,7 +93,7 @@ std::optional<CharacterSetTree> predefined_tree(Environment& env, int32_t which)
     GuestAddr set = send(env, objc_class_by_name(env, "NSCharacterSet"), selector);
     return tree_of(env, set);
   };
-  auto property = [](const char* pattern) { return ns_charset_characters(property_ranges(pattern)); };
+  auto property = [](const char* pattern) { return ns_charset_characters(ns_charset_property_ranges(pattern)); };
   switch (which) {
     case 1: return foundation("controlCharacterSet");
     case 2: return ns_charset_predefined(Kind::Whitespace);
@@ -166,54 +147,14 @@ GuestAddr CFCharacterSetCreateInvertedSet(Environment& env, GuestAddr, GuestAddr
   return new_set(env, false, ns_charset_invert(tree_of(env, set)));
 }
 
-// The basic plane's 8192 bytes (a shorter data lacks the rest, which count as 0), then any
-// number of whole (plane number, 8192 bytes) records; a record of plane 0 or above 16, or cut
-// short, ends the reading.
 GuestAddr CFCharacterSetCreateWithBitmapRepresentation(Environment& env, GuestAddr, GuestAddr data) {
-  std::vector<uint8_t> bytes = data ? ns_data_bytes(env, data) : std::vector<uint8_t>{};
-  std::vector<CharacterRange> ranges;
-  auto add_plane = [&](uint32_t base, const uint8_t* map, size_t size) {
-    for (size_t i = 0; i < size * 8; i++) {
-      if (!(map[i >> 3] & (1u << (i & 7)))) continue;
-      uint32_t c = base + uint32_t(i);
-      if (!ranges.empty() && ranges.back().last + 1 == c) ranges.back().last = c;
-      else ranges.push_back({c, c});
-    }
-  };
-  add_plane(0, bytes.data(), std::min(bytes.size(), kPlaneBytes));
-  for (size_t at = kPlaneBytes; at + 1 + kPlaneBytes <= bytes.size(); at += 1 + kPlaneBytes) {
-    uint8_t plane = bytes[at];
-    if (plane == 0 || plane > 16) break;
-    add_plane(uint32_t(plane) << 16, bytes.data() + at + 1, kPlaneBytes);
-  }
-  return new_set(env, false, ns_charset_characters(std::move(ranges)));
+  return new_set(env, false, ns_charset_from_bitmap(data ? ns_data_bytes(env, data) : std::vector<uint8_t>{}));
 }
 
 // ---- reading ----
 
-bool plane_has_member(const CharacterSetNode& tree, uint32_t plane) {
-  for (uint32_t c = plane << 16, end = c + 0x10000; c < end; c++)
-    if (ns_character_set_node_contains(tree, c)) return true;
-  return false;
-}
-
-std::vector<uint8_t> plane_bitmap(const CharacterSetNode& tree, uint32_t plane) {
-  std::vector<uint8_t> map(kPlaneBytes, 0);
-  for (uint32_t i = 0; i < 0x10000; i++)
-    if (ns_character_set_node_contains(tree, (plane << 16) | i)) map[i >> 3] |= uint8_t(1u << (i & 7));
-  return map;
-}
-
 GuestAddr CFCharacterSetCreateBitmapRepresentation(Environment& env, GuestAddr, GuestAddr set) {
-  CharacterSetTree tree = tree_of(env, set);
-  std::vector<uint8_t> out = plane_bitmap(*tree, 0);
-  for (uint32_t plane = 1; plane <= 16; plane++) {
-    if (!plane_has_member(*tree, plane)) continue;
-    out.push_back(uint8_t(plane));
-    std::vector<uint8_t> map = plane_bitmap(*tree, plane);
-    out.insert(out.end(), map.begin(), map.end());
-  }
-  return ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), out);
+  return ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), ns_charset_bitmap(*tree_of(env, set)));
 }
 
 bool CFCharacterSetIsCharacterMember(Environment& env, GuestAddr set, uint32_t unit) {
@@ -228,15 +169,13 @@ bool CFCharacterSetIsLongCharacterMember(Environment& env, GuestAddr set, uint32
 
 bool CFCharacterSetHasMemberInPlane(Environment& env, GuestAddr set, int32_t plane) {
   if (plane < 0 || plane > 16) return false;
-  return plane_has_member(*tree_of(env, set), uint32_t(plane));
+  return ns_charset_plane_has_member(*tree_of(env, set), uint32_t(plane));
 }
 
 // Every member of the other set is one of this set's.
 bool CFCharacterSetIsSupersetOfSet(Environment& env, GuestAddr set, GuestAddr other) {
   CharacterSetTree a = tree_of(env, set), b = tree_of(env, other);
-  for (uint32_t c = 0; c <= kLastScalar; c++)
-    if (ns_character_set_node_contains(*b, c) && !ns_character_set_node_contains(*a, c)) return false;
-  return true;
+  return ns_charset_is_superset(*a, *b);
 }
 
 // ---- editing ----

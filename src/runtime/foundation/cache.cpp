@@ -122,6 +122,13 @@ void NSCache_setCountLimit(Environment& env, GuestAddr self, GuestAddr, uint32_t
   state_of(env, self).count_limit = limit;
   evict(env, self);
 }
+bool NSCache_evictsObjectsWithDiscardedContent(Environment& env, GuestAddr self, GuestAddr) {
+  NsCacheState* s = find_state(env, self);
+  return s ? s->evicts_discarded : true;
+}
+void NSCache_setEvictsObjectsWithDiscardedContent(Environment& env, GuestAddr self, GuestAddr, bool flag) {
+  state_of(env, self).evicts_discarded = flag;
+}
 uint32_t NSCache_totalCostLimit(Environment& env, GuestAddr self, GuestAddr) {
   return state_of(env, self).total_cost_limit;
 }
@@ -167,6 +174,8 @@ constexpr HostMethod kCacheInstanceMethods[] = {
     {"countLimit", host_fn<&NSCache_countLimit>, HostCallKind::leaf},
     {"setCountLimit:", host_fn<&NSCache_setCountLimit>},
     {"totalCostLimit", host_fn<&NSCache_totalCostLimit>},
+    {"evictsObjectsWithDiscardedContent", host_fn<&NSCache_evictsObjectsWithDiscardedContent>},
+    {"setEvictsObjectsWithDiscardedContent:", host_fn<&NSCache_setEvictsObjectsWithDiscardedContent>},
     {"setTotalCostLimit:", host_fn<&NSCache_setTotalCostLimit>},
     {"name", host_fn<&NSCache_name>, HostCallKind::leaf},
     {"setName:", host_fn<&NSCache_setName>},

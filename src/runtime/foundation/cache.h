@@ -19,6 +19,7 @@ struct NsCacheState {
   uint32_t total_cost_limit = 0;  // stored only
   GuestAddr name = 0;          // owned copy, or 0
   GuestAddr delegate = 0;      // not retained
+  bool evicts_discarded = true;  // stored only: no object's content is ever discarded
 };
 VH_HOST_STATE_ACCESSORS(NsCacheState, nscache)
 

@@ -4,6 +4,7 @@
 #include "runtime/foundation/charset.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,30 @@ GuestAddr NSCharacterSet_class_characterSetWithRange(Environment& env, GuestAddr
   return new_autoreleased(env, self, ns_charset_with_range(range.location, range.length));
 }
 
+// The sets of a Unicode property, by the property's pattern.
+template <const char* Pattern>
+GuestAddr NSCharacterSet_class_property(Environment& env, GuestAddr self, GuestAddr) {
+  return new_autoreleased(env, self, ns_charset_characters(ns_charset_property_ranges(Pattern)));
+}
+constexpr char kCapitalized[] = "[:Lt:]";
+constexpr char kDecomposable[] = "[:NFD_QC=N:]";
+constexpr char kIllegal[] = "[:Cn:]";
+constexpr char kNonBase[] = "[[:Mn:][:Mc:][:Me:]]";
+constexpr char kSymbol[] = "[:S:]";
+
+GuestAddr NSCharacterSet_class_characterSetWithBitmapRepresentation(Environment& env, GuestAddr self, GuestAddr,
+                                                                    GuestAddr data) {
+  return new_autoreleased(env, self, ns_charset_from_bitmap(data ? ns_data_bytes(env, data) : std::vector<uint8_t>{}));
+}
+// A file holding a bitmap form; nil when it cannot be read.
+GuestAddr NSCharacterSet_class_characterSetWithContentsOfFile(Environment& env, GuestAddr self, GuestAddr,
+                                                              GuestAddr path) {
+  if (!path) return 0;
+  std::optional<std::vector<uint8_t>> bytes = ns_data_read_file(env, path);
+  if (!bytes) return 0;
+  return new_autoreleased(env, self, ns_charset_from_bitmap(*bytes));
+}
+
 // ---- instance methods ----
 
 GuestAddr NSCharacterSet_init(Environment& env, GuestAddr self, GuestAddr) {
@@ -69,6 +94,20 @@ GuestAddr NSCharacterSet_init(Environment& env, GuestAddr self, GuestAddr) {
 bool NSCharacterSet_characterIsMember(Environment& env, GuestAddr self, GuestAddr, uint32_t unit) {
   NsCharacterSetState* s = state_of(env, self);
   return s && ns_character_set_node_contains(*s->tree, unit & 0xFFFF);
+}
+bool NSCharacterSet_longCharacterIsMember(Environment& env, GuestAddr self, GuestAddr, uint32_t c) {
+  NsCharacterSetState* s = state_of(env, self);
+  return s && ns_character_set_node_contains(*s->tree, c);
+}
+bool NSCharacterSet_hasMemberInPlane(Environment& env, GuestAddr self, GuestAddr, uint32_t plane) {
+  return ns_charset_plane_has_member(*tree_of(env, self), plane & 0xFF);
+}
+bool NSCharacterSet_isSupersetOfSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return ns_charset_is_superset(*tree_of(env, self), *tree_of(env, other));
+}
+GuestAddr NSCharacterSet_bitmapRepresentation(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<uint8_t> bitmap = ns_charset_bitmap(*tree_of(env, self));
+  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bitmap));
 }
 // The members as ascending runs [first, last] of UTF-16 units: one text for equality and hashing,
 // whatever tree shape built the set.
@@ -114,6 +153,14 @@ void NSMutableCharacterSet_addCharactersInString(Environment& env, GuestAddr sel
   std::vector<CharacterRange> more = ns_charset_ranges_of_units(*ns_string_units(env, string));
   set_tree(env, self, ns_charset_add(tree_of(env, self), std::move(more)));
 }
+void NSMutableCharacterSet_removeCharactersInRange(Environment& env, GuestAddr self, GuestAddr, NsRange range) {
+  CharacterSetTree gone = ns_charset_with_range(range.location, range.length);
+  set_tree(env, self, ns_charset_intersection(tree_of(env, self), ns_charset_invert(gone)));
+}
+void NSMutableCharacterSet_removeCharactersInString(Environment& env, GuestAddr self, GuestAddr, GuestAddr string) {
+  CharacterSetTree gone = ns_charset_with_units(*ns_string_units(env, string));
+  set_tree(env, self, ns_charset_intersection(tree_of(env, self), ns_charset_invert(gone)));
+}
 void NSMutableCharacterSet_formUnionWithCharacterSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   set_tree(env, self, ns_charset_union(tree_of(env, self), tree_of(env, other)));
 }
@@ -151,6 +198,13 @@ constexpr HostMethod kCharsetClassMethods[] = {
     {"characterSetWithCharactersInString:", host_fn<&NSCharacterSet_class_characterSetWithCharactersInString>},
     {"characterSetWithRange:", host_fn<&NSCharacterSet_class_characterSetWithRange>},
     {"controlCharacterSet", host_fn<&NSCharacterSet_class_controlCharacterSet>},
+    {"capitalizedLetterCharacterSet", host_fn<&NSCharacterSet_class_property<kCapitalized>>},
+    {"decomposableCharacterSet", host_fn<&NSCharacterSet_class_property<kDecomposable>>},
+    {"illegalCharacterSet", host_fn<&NSCharacterSet_class_property<kIllegal>>},
+    {"nonBaseCharacterSet", host_fn<&NSCharacterSet_class_property<kNonBase>>},
+    {"symbolCharacterSet", host_fn<&NSCharacterSet_class_property<kSymbol>>},
+    {"characterSetWithBitmapRepresentation:", host_fn<&NSCharacterSet_class_characterSetWithBitmapRepresentation>},
+    {"characterSetWithContentsOfFile:", host_fn<&NSCharacterSet_class_characterSetWithContentsOfFile>},
 };
 // Keyed coding: the set's members among the 65536 UTF-16 units (all a set is asked about) as a
 // bitmap, bit (u & 7) of byte (u >> 3), under the platform's key.
@@ -180,6 +234,10 @@ GuestAddr NSCharacterSet_initWithCoder(Environment& env, GuestAddr self, GuestAd
 constexpr HostMethod kCharsetMethods[] = {
     {"init", host_fn<&NSCharacterSet_init>},
     {"characterIsMember:", host_fn<&NSCharacterSet_characterIsMember>, HostCallKind::leaf},
+    {"longCharacterIsMember:", host_fn<&NSCharacterSet_longCharacterIsMember>, HostCallKind::leaf},
+    {"hasMemberInPlane:", host_fn<&NSCharacterSet_hasMemberInPlane>},
+    {"isSupersetOfSet:", host_fn<&NSCharacterSet_isSupersetOfSet>},
+    {"bitmapRepresentation", host_fn<&NSCharacterSet_bitmapRepresentation>},
     {"invertedSet", host_fn<&NSCharacterSet_invertedSet>},
     {"isEqual:", host_fn<&NSCharacterSet_isEqual>},
     {"hash", host_fn<&NSCharacterSet_hash>},
@@ -191,6 +249,8 @@ constexpr HostMethod kCharsetMethods[] = {
 constexpr HostMethod kCharsetMutableMethods[] = {
     {"addCharactersInRange:", host_fn<&NSMutableCharacterSet_addCharactersInRange>},
     {"addCharactersInString:", host_fn<&NSMutableCharacterSet_addCharactersInString>},
+    {"removeCharactersInRange:", host_fn<&NSMutableCharacterSet_removeCharactersInRange>},
+    {"removeCharactersInString:", host_fn<&NSMutableCharacterSet_removeCharactersInString>},
     {"formUnionWithCharacterSet:", host_fn<&NSMutableCharacterSet_formUnionWithCharacterSet>},
     {"formIntersectionWithCharacterSet:", host_fn<&NSMutableCharacterSet_formIntersectionWithCharacterSet>},
     {"invert", host_fn<&NSMutableCharacterSet_invert>},

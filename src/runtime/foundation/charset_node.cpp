@@ -1,9 +1,11 @@
 #include "runtime/foundation/charset_node.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace vh {
 
@@ -214,6 +216,78 @@ bool ns_character_set_node_contains(const CharacterSetNode& root, uint32_t c) {
 bool ns_is_blank(uint32_t c) {
   if (c < 0x80) return c == 0x09 || c == 0x20;
   return c != 0x85 && c != 0x2028 && c != 0x2029 && is_scalar(c) && has(c, UCHAR_WHITE_SPACE);
+}
+
+std::vector<CharacterRange> ns_charset_property_ranges(const char* pattern) {
+  std::vector<CharacterRange> out;
+  UErrorCode status = U_ZERO_ERROR;
+  std::u16string p(pattern, pattern + std::char_traits<char>::length(pattern));
+  USet* set = uset_openPattern(reinterpret_cast<const UChar*>(p.data()), int32_t(p.size()), &status);
+  if (U_FAILURE(status)) return out;
+  for (int32_t i = 0, n = uset_getRangeCount(set); i < n; i++) {
+    UChar32 first = 0, last = 0;
+    status = U_ZERO_ERROR;
+    uset_getItem(set, i, &first, &last, nullptr, 0, &status);
+    if (U_SUCCESS(status)) out.push_back({uint32_t(first), uint32_t(last)});
+  }
+  uset_close(set);
+  return out;
+}
+
+namespace {
+
+constexpr uint32_t kLastScalar = 0x10FFFF;
+
+std::vector<uint8_t> plane_bitmap(const CharacterSetNode& tree, uint32_t plane) {
+  std::vector<uint8_t> map(kCharsetPlaneBytes, 0);
+  for (uint32_t i = 0; i < 0x10000; i++)
+    if (ns_character_set_node_contains(tree, (plane << 16) | i)) map[i >> 3] |= uint8_t(1u << (i & 7));
+  return map;
+}
+
+}  // namespace
+
+bool ns_charset_plane_has_member(const CharacterSetNode& tree, uint32_t plane) {
+  if (plane > 16) return false;
+  for (uint32_t c = plane << 16, end = c + 0x10000; c < end; c++)
+    if (ns_character_set_node_contains(tree, c)) return true;
+  return false;
+}
+
+std::vector<uint8_t> ns_charset_bitmap(const CharacterSetNode& tree) {
+  std::vector<uint8_t> out = plane_bitmap(tree, 0);
+  for (uint32_t plane = 1; plane <= 16; plane++) {
+    if (!ns_charset_plane_has_member(tree, plane)) continue;
+    out.push_back(uint8_t(plane));
+    std::vector<uint8_t> map = plane_bitmap(tree, plane);
+    out.insert(out.end(), map.begin(), map.end());
+  }
+  return out;
+}
+
+CharacterSetTree ns_charset_from_bitmap(const std::vector<uint8_t>& bytes) {
+  std::vector<CharacterRange> ranges;
+  auto add_plane = [&](uint32_t base, const uint8_t* map, size_t size) {
+    for (size_t i = 0; i < size * 8; i++) {
+      if (!(map[i >> 3] & (1u << (i & 7)))) continue;
+      uint32_t c = base + uint32_t(i);
+      if (!ranges.empty() && ranges.back().last + 1 == c) ranges.back().last = c;
+      else ranges.push_back({c, c});
+    }
+  };
+  add_plane(0, bytes.data(), std::min(bytes.size(), kCharsetPlaneBytes));
+  for (size_t at = kCharsetPlaneBytes; at + 1 + kCharsetPlaneBytes <= bytes.size(); at += 1 + kCharsetPlaneBytes) {
+    uint8_t plane = bytes[at];
+    if (plane == 0 || plane > 16) break;
+    add_plane(uint32_t(plane) << 16, bytes.data() + at + 1, kCharsetPlaneBytes);
+  }
+  return ns_charset_characters(std::move(ranges));
+}
+
+bool ns_charset_is_superset(const CharacterSetNode& a, const CharacterSetNode& b) {
+  for (uint32_t c = 0; c <= kLastScalar; c++)
+    if (ns_character_set_node_contains(b, c) && !ns_character_set_node_contains(a, c)) return false;
+  return true;
 }
 
 }  // namespace vh

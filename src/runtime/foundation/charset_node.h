@@ -77,6 +77,22 @@ CharacterSetTree ns_charset_intersection(const CharacterSetTree& a, const Charac
 // Whether the tree contains the value. Predefined kinds hold only Unicode scalar values (no
 // surrogates, nothing above U+10FFFF) and test their ASCII answers before any property lookup.
 bool ns_character_set_node_contains(const CharacterSetNode& node, uint32_t value);
+// The values of a Unicode property pattern ("[:Lt:]", "[[:Mn:][:Mc:]]"); empty for a pattern the
+// property library refuses.
+std::vector<CharacterRange> ns_charset_property_ranges(const char* pattern);
+
+// The bitmap form of a set: the basic plane's 8192 bytes (bit (c & 7) of byte (c >> 3)), then a
+// (plane number, 8192 bytes) record for each supplementary plane with a member.
+inline constexpr size_t kCharsetPlaneBytes = 8192;
+std::vector<uint8_t> ns_charset_bitmap(const CharacterSetNode& tree);
+// The set of a bitmap form: a shorter basic plane lacks the rest, which count as absent; a record
+// of plane 0 or above 16, or cut short, ends the reading.
+CharacterSetTree ns_charset_from_bitmap(const std::vector<uint8_t>& bytes);
+// Whether the tree has a member in the plane (0-16; any other has none).
+bool ns_charset_plane_has_member(const CharacterSetNode& tree, uint32_t plane);
+// Every member of b is one of a's.
+bool ns_charset_is_superset(const CharacterSetNode& a, const CharacterSetNode& b);
+
 // Whitespace without newlines: U+0009, U+0020 and the White_Space characters above U+007F other
 // than U+0085, U+2028 and U+2029.
 bool ns_is_blank(uint32_t value);

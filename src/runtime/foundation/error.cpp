@@ -84,11 +84,18 @@ void NSError_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-GuestAddr NSError_localizedFailureReason(Environment& env, GuestAddr self, GuestAddr) {
+// The answers the user info holds under the platform's keys, nil when it has none.
+template <const char* Key>
+GuestAddr NSError_userInfoEntry(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr info = objc_send_named(env, self, "userInfo");
   if (!info) return 0;
-  return objc_send_named(env, info, "objectForKey:", {ns_string_intern(env, "NSLocalizedFailureReason")});
+  return objc_send_named(env, info, "objectForKey:", {ns_string_intern(env, Key)});
 }
+constexpr char kFailureReasonKey[] = "NSLocalizedFailureReason";
+constexpr char kRecoverySuggestionKey[] = "NSLocalizedRecoverySuggestion";
+constexpr char kRecoveryOptionsKey[] = "NSLocalizedRecoveryOptions";
+constexpr char kRecoveryAttempterKey[] = "NSRecoveryAttempter";
+constexpr char kHelpAnchorKey[] = "NSHelpAnchor";
 
 constexpr HostMethod kErrorClassMethods[] = {
     {"errorWithDomain:code:userInfo:", host_fn<&NSError_class_errorWithDomain>},
@@ -99,7 +106,11 @@ constexpr HostMethod kErrorInstanceMethods[] = {
     {"code", host_fn<&NSError_code>},
     {"userInfo", host_fn<&NSError_userInfo>},
     {"localizedDescription", host_fn<&NSError_localizedDescription>},
-    {"localizedFailureReason", host_fn<&NSError_localizedFailureReason>},
+    {"localizedFailureReason", host_fn<&NSError_userInfoEntry<kFailureReasonKey>>},
+    {"localizedRecoverySuggestion", host_fn<&NSError_userInfoEntry<kRecoverySuggestionKey>>},
+    {"localizedRecoveryOptions", host_fn<&NSError_userInfoEntry<kRecoveryOptionsKey>>},
+    {"recoveryAttempter", host_fn<&NSError_userInfoEntry<kRecoveryAttempterKey>>},
+    {"helpAnchor", host_fn<&NSError_userInfoEntry<kHelpAnchorKey>>},
     {"description", host_fn<&NSError_localizedDescription>},
     // Immutable: its copy is itself, retained.
     {"copyWithZone:", &host_stub_retain_self},

@@ -3,14 +3,17 @@
 #include <string>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
 #include "cpu/cpu.h"
 #include "runtime/core/env_core.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/invocation.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/string.h"
+#include "runtime/libc/format.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -47,6 +50,11 @@ void NSException_class_raise_format(Environment& env, GuestAddr, GuestAddr, Gues
   std::string reason = ns_string_format(env, format, args);
   objc_raise_exception(env, ns_string_to_utf8(env, name), reason);
 }
+void NSException_class_raise_format_arguments(Environment& env, GuestAddr, GuestAddr, GuestAddr name, GuestAddr format,
+                                              GuestAddr va_list) {
+  GuestVarArgs args = libc_va_list_args(env, va_list);
+  objc_raise_exception(env, ns_string_to_utf8(env, name), ns_string_format(env, format, args));
+}
 GuestAddr NSException_initWithName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name, GuestAddr reason,
                                    GuestAddr info) {
   return init_exception(env, self, name, reason, info);
@@ -66,6 +74,26 @@ GuestAddr NSException_userInfo(Environment& env, GuestAddr self, GuestAddr) {
 }
 GuestAddr NSException_callStackSymbols(Environment& env, GuestAddr, GuestAddr) {
   return ns_empty_array_autoreleased(env);
+}
+// Keyed coding under the platform's keys: the name, the reason and the user info.
+void NSException_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsExceptionState st;
+  if (NsExceptionState* s = ns_exception_state(env, self)) st = *s;
+  objc_send_named(env, coder, "encodeObject:forKey:", {st.name, ns_string_intern(env, "NSName")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {st.reason, ns_string_intern(env, "NSReason")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {st.user_info, ns_string_intern(env, "NSUserInfo")});
+}
+GuestAddr NSException_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr name = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSName")});
+  GuestAddr reason = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSReason")});
+  GuestAddr info = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSUserInfo")});
+  NsExceptionState old;
+  if (NsExceptionState* s = ns_exception_state(env, self)) old = *s;
+  init_exception(env, self, name, reason, info);
+  objc_release(env, old.name);
+  objc_release(env, old.reason);
+  objc_release(env, old.user_info);
+  return self;
 }
 void NSException_raise(Environment& env, GuestAddr self, GuestAddr) { objc_throw_exception_object(env, self); }
 void NSException_dealloc(Environment& env, GuestAddr self, GuestAddr) {
@@ -115,6 +143,7 @@ void NSAssertionHandler_handleFailureInFunction(Environment& env, GuestAddr, Gue
 constexpr HostMethod kExceptionClassMethods[] = {
     {"exceptionWithName:reason:userInfo:", host_fn<&NSException_class_exceptionWithName>},
     {"raise:format:", host_fn<&NSException_class_raise_format>},
+    {"raise:format:arguments:", host_fn<&NSException_class_raise_format_arguments>},
 };
 constexpr HostMethod kExceptionInstanceMethods[] = {
     {"initWithName:reason:userInfo:", host_fn<&NSException_initWithName>},
@@ -125,6 +154,10 @@ constexpr HostMethod kExceptionInstanceMethods[] = {
     {"description", host_fn<&NSException_reason>},
     {"callStackSymbols", host_fn<&NSException_callStackSymbols>},
     {"callStackReturnAddresses", host_fn<&NSException_callStackSymbols>},
+    // Immutable: its copy is itself, retained.
+    {"copyWithZone:", &host_stub_retain_self},
+    {"encodeWithCoder:", host_fn<&NSException_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSException_initWithCoder>},
     {"dealloc", host_fn<&NSException_dealloc>},
 };
 constexpr HostMethod kHandlerClassMethods[] = {

@@ -290,10 +290,6 @@ constexpr HostMethod kObjectClassMethods[] = {
 constexpr HostMethod kObjectInstanceMethods[] = {
     {"methodSignatureForSelector:", host_fn<&NSObject_methodSignatureForSelector>},
 };
-constexpr HostCategoryDescriptor kInvocationCategories[] = {
-    {"NSObject", kObjectClassMethods, kObjectInstanceMethods},
-};
-
 // The little-endian bytes of r0 then r1, cut or padded to n (at most 8).
 std::vector<uint8_t> register_bytes(uint32_t r0, uint32_t r1, size_t n) {
   uint64_t bits = r0 | (uint64_t(r1) << 32);
@@ -377,28 +373,27 @@ void ns_invocation_invoke(Environment& env, GuestAddr invocation, std::optional<
   if (NsInvocationState* again = ns_invocation_state(env, invocation)) again->return_buffer = std::move(result);
 }
 
-void ns_forward_invocation(Environment& env) {
-  ObjcRuntime& rt = objc_runtime(env);
-  if (!rt.pending_forward) env_guest_crash(env, "message forwarding entered without a pending message");
-  PendingForward f = *rt.pending_forward;
-  rt.pending_forward.reset();
-  Cpu& cpu = env_cpu(env);
-  GuestAddr result_address = cpu.get_reg(0);
+namespace {
 
+// The message (receiver, selector and the argument words the cursor gives, past self and _cmd)
+// made into an invocation and handed to the receiver's forwardInvocation:; the bytes of the
+// result it left, sized by the signature's return type.
+std::vector<uint8_t> forward_message(Environment& env, GuestAddr receiver, GuestAddr sel, ArgCursor args) {
+  ObjcRuntime& rt = objc_runtime(env);
+  Cpu& cpu = env_cpu(env);
   CpuContext saved = cpu.save_context();
-  GuestAddr sig = objc_send_message(env, f.receiver, rt.sel_method_signature, {f.sel}).first;
+  GuestAddr sig = objc_send_message(env, receiver, rt.sel_method_signature, {sel}).first;
   cpu.restore_context(saved);
   if (!sig) {
-    GuestAddr isa = cpu.memory().read_u32(f.receiver);
+    GuestAddr isa = cpu.memory().read_u32(receiver);
     objc_raise_exception(env, "NSInvalidArgumentException",
-                         "-[" + std::string(objc_class_name(rt, isa)) + " " + objc_selector_name(env, f.sel) +
-                             "]: unrecognized selector sent to instance " + hex_text(f.receiver));
+                         "-[" + std::string(objc_class_name(rt, isa)) + " " + objc_selector_name(env, sel) +
+                             "]: unrecognized selector sent to instance " + hex_text(receiver));
   }
   std::vector<std::string> texts = signature_of(env, sig).type_texts;
 
   NsInvocationState st;
-  st.argument_buffers = {word_bytes(f.receiver), word_bytes(f.sel)};
-  ArgCursor args = ArgCursor::capture(cpu, f.stret ? 3 : 2);
+  st.argument_buffers = {word_bytes(receiver), word_bytes(sel)};
   for (size_t i = 3; i < texts.size(); i++) {
     uint32_t n = buffer_size(env, texts[i]);
     std::vector<uint8_t> bytes(size_t(std::max<uint32_t>(1, (n + 3) / 4)) * 4);
@@ -414,10 +409,47 @@ void ns_forward_invocation(Environment& env) {
   GuestAddr inv = objc_alloc_instance(env, objc_class_by_name(env, "NSInvocation"));
   st.signature_id = objc_retain(env, sig);
   objc_host_object_insert_nsinvocation(rt, inv, std::move(st));
-  objc_send_message(env, f.receiver, rt.sel_forward_invocation, {inv});
+  objc_send_message(env, receiver, rt.sel_forward_invocation, {inv});
   std::vector<uint8_t> value;
   if (NsInvocationState* s = ns_invocation_state(env, inv)) value = s->return_buffer;
   objc_release(env, inv);
+  return value;
+}
+
+// NSProxy's introspection is the represented object's: each question goes to forwardInvocation:
+// as an invocation of its own, and the BOOL it leaves there is the answer.
+bool forward_question(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr argument) {
+  ArgCursor args;
+  args.r = {self, cmd, argument, 0};
+  args.next = 2;
+  args.mem = &env_memory(env);
+  std::vector<uint8_t> value = forward_message(env, self, cmd, args);
+  return !value.empty() && value[0] != 0;
+}
+bool NSProxy_forwardedQuestion(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr argument) {
+  return forward_question(env, self, cmd, argument);
+}
+constexpr HostMethod kProxyInstanceMethods[] = {
+    {"isKindOfClass:", host_fn<&NSProxy_forwardedQuestion>},
+    {"isMemberOfClass:", host_fn<&NSProxy_forwardedQuestion>},
+    {"respondsToSelector:", host_fn<&NSProxy_forwardedQuestion>},
+    {"conformsToProtocol:", host_fn<&NSProxy_forwardedQuestion>},
+};
+constexpr HostCategoryDescriptor kInvocationCategories[] = {
+    {"NSObject", kObjectClassMethods, kObjectInstanceMethods},
+    {"NSProxy", {}, kProxyInstanceMethods},
+};
+
+}  // namespace
+
+void ns_forward_invocation(Environment& env) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (!rt.pending_forward) env_guest_crash(env, "message forwarding entered without a pending message");
+  PendingForward f = *rt.pending_forward;
+  rt.pending_forward.reset();
+  Cpu& cpu = env_cpu(env);
+  GuestAddr result_address = cpu.get_reg(0);
+  std::vector<uint8_t> value = forward_message(env, f.receiver, f.sel, ArgCursor::capture(cpu, f.stret ? 3 : 2));
 
   if (f.stret) {
     cpu.memory().write_bytes(result_address, value);

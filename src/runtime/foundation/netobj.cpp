@@ -12,6 +12,7 @@
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/url_loading_state.h"
 #include "runtime/foundation/http_rules.h"
@@ -183,6 +184,37 @@ GuestAddr NSHTTPCookie_comment(Environment& env, GuestAddr self, GuestAddr) {
   const CookieRecord& c = record_of(env, self);
   return c.comment ? ns_string_new_autoreleased(env, std::string(*c.comment)) : 0;
 }
+// The CommentURL property as a URL (a string property read as one); nil without it.
+GuestAddr NSHTTPCookie_commentURL(Environment& env, GuestAddr self, GuestAddr) {
+  NsHttpCookieState* s = objc_host_object_get_nshttpcookie(objc_runtime(env), self);
+  const GuestAddr v = s ? property_object(env, s->properties, "CommentURL") : 0;
+  if (!v || objc_is_kind_of_class_named(env, v, "NSURL")) return v;
+  return objc_send_named(env, objc_class_by_name(env, "NSURL"), "URLWithString:",
+                         {objc_send_named(env, v, "description")});
+}
+// The Port property's comma-separated port numbers as NSNumbers; nil without it.
+GuestAddr NSHTTPCookie_portList(Environment& env, GuestAddr self, GuestAddr) {
+  NsHttpCookieState* s = objc_host_object_get_nshttpcookie(objc_runtime(env), self);
+  std::optional<std::string> text = s ? property_text(env, s->properties, "Port") : std::nullopt;
+  if (!text) return 0;
+  std::vector<GuestAddr> ports;
+  size_t at = 0;
+  while (at <= text->size()) {
+    size_t comma = std::min(text->find(',', at), text->size());
+    std::string piece = text->substr(at, comma - at);
+    piece.erase(0, piece.find_first_not_of(" \t\""));
+    piece.erase(piece.find_last_not_of(" \t\"") + 1);
+    uint32_t port = 0;
+    bool digits = !piece.empty() && piece.size() <= 5;
+    for (char c : piece) {
+      digits &= c >= '0' && c <= '9';
+      if (digits) port = port * 10 + uint32_t(c - '0');
+    }
+    if (digits && port <= 0xFFFF) ports.push_back(ns_number_new_autoreleased(env, NumberValue::of_int(port)));
+    at = comma + 1;
+  }
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ports));
+}
 GuestAddr NSHTTPCookie_expiresDate(Environment& env, GuestAddr self, GuestAddr) {
   const std::optional<double> expiry = record_of(env, self).expiry;
   return expiry ? objc_autorelease(env, ns_date_new(env, *expiry)) : 0;
@@ -289,6 +321,8 @@ constexpr HostMethod kCookieInstanceMethods[] = {
     {"isSessionOnly", host_fn<&NSHTTPCookie_isSessionOnly>, HostCallKind::leaf},
     {"version", host_fn<&cookie_value<&CookieRecord::version>>, HostCallKind::leaf},
     {"comment", host_fn<&NSHTTPCookie_comment>},
+    {"commentURL", host_fn<&NSHTTPCookie_commentURL>},
+    {"portList", host_fn<&NSHTTPCookie_portList>},
     {"properties", host_fn<&NSHTTPCookie_properties>, HostCallKind::leaf},
     {"dealloc", host_fn<&NSHTTPCookie_dealloc>},
 };

@@ -317,6 +317,97 @@ uint32_t NSHashTable_countByEnumerating(Environment& env, GuestAddr self, GuestA
   std::vector<GuestAddr> live = hash_live(env, self);
   return ns_fast_enumeration_fill(env, self, live, hash_state(env, self)->mutations, state, buffer, capacity);
 }
+
+// ---- NSHashTable's set operations: each member is looked up in the other table by that table's
+// own rule (equality or identity), and the receiver changes by its own additions and removals.
+
+// The live members, held for the length of an operation, as one that removes or releases
+// members may run guest code that frees the others.
+struct HeldMembers {
+  Environment& env;
+  std::vector<GuestAddr> objects;
+  bool objects_held;
+  HeldMembers(Environment& e, GuestAddr table) : env(e), objects(hash_live(e, table)) {
+    NsHashTableState* s = hash_state(e, table);
+    objects_held = s && object_personality(s->options);
+    if (objects_held)
+      for (GuestAddr o : objects) objc_retain(env, o);
+  }
+  ~HeldMembers() {
+    if (objects_held)
+      for (GuestAddr o : objects) objc_release(env, o);
+  }
+};
+bool in_table(Environment& env, GuestAddr table, GuestAddr member) {
+  return hash_find(env, table, member).has_value();
+}
+void NSHashTable_unionHashTable(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (other == self) return;
+  HeldMembers theirs(env, other);
+  for (GuestAddr o : theirs.objects) NSHashTable_addObject(env, self, 0, o);
+}
+template <bool KeepShared>
+void NSHashTable_keepByOther(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  HeldMembers mine(env, self);
+  for (GuestAddr o : mine.objects)
+    if (in_table(env, other, o) != KeepShared) NSHashTable_removeObject(env, self, 0, o);
+}
+bool NSHashTable_intersectsHashTable(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  HeldMembers mine(env, self);
+  for (GuestAddr o : mine.objects)
+    if (in_table(env, other, o)) return true;
+  return false;
+}
+bool NSHashTable_isSubsetOfHashTable(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  HeldMembers mine(env, self);
+  for (GuestAddr o : mine.objects)
+    if (!in_table(env, other, o)) return false;
+  return true;
+}
+bool NSHashTable_isEqualToHashTable(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr other) {
+  if (!other) return false;
+  return NSHashTable_count(env, self, 0) == NSHashTable_count(env, other, 0) &&
+         NSHashTable_isSubsetOfHashTable(env, self, cmd, other);
+}
+// A new table of the receiver's class and options holding the same members, each held as the
+// options say (a strong member retained, or copied again with copy-in).
+GuestAddr NSHashTable_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  NsHashTableState* s = hash_state(env, self);
+  GuestAddr copy = objc_alloc_instance(env, env_memory(env).read_u32(self));
+  hash_init(env, copy, s ? s->options : 0, false);
+  HeldMembers mine(env, self);
+  for (GuestAddr o : mine.objects) NSHashTable_addObject(env, copy, 0, o);
+  return copy;
+}
+
+// Keyed coding of an object table: the options and the live members as an array. A table of raw
+// words has nothing an archive can hold.
+void check_codable(Environment& env, uint32_t options, std::string_view who) {
+  if (!object_personality(options))
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         std::string(who) + ": a table whose members are not objects cannot be encoded");
+}
+GuestAddr array_of(Environment& env, std::span<const GuestAddr> objects) {
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), objects));
+}
+void NSHashTable_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsHashTableState* s = hash_state(env, self);
+  uint32_t options = s ? s->options : 0;
+  check_codable(env, options, "-[NSHashTable encodeWithCoder:]");
+  GuestAddr members = array_of(env, hash_live(env, self));
+  objc_send_named(env, coder, "encodeInteger:forKey:", {options, ns_string_intern(env, "NS.options")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {members, ns_string_intern(env, "NS.objects")});
+}
+GuestAddr NSHashTable_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  uint32_t options = objc_send_named(env, coder, "decodeIntegerForKey:", {ns_string_intern(env, "NS.options")});
+  if (!ns_table_options_accepted(options) || !object_personality(options)) options = 0;
+  GuestAddr members = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NS.objects")});
+  hash_init(env, self, options, false);
+  for (GuestAddr o : members ? ns_array_to_vec(env, members) : std::vector<GuestAddr>{})
+    NSHashTable_addObject(env, self, 0, o);
+  return self;
+}
+
 void NSHashTable_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<NsTableSlot> old;
   if (NsHashTableState* s = hash_state(env, self)) old = std::move(s->entries);
@@ -478,6 +569,45 @@ uint32_t NSMapTable_countByEnumerating(Environment& env, GuestAddr self, GuestAd
   std::vector<GuestAddr> keys = map_column(env, self, true);
   return ns_fast_enumeration_fill(env, self, keys, map_state(env, self)->mutations, state, buffer, capacity);
 }
+// A new table of the receiver's class and options holding the same pairs, each key and value
+// held as the options say.
+GuestAddr NSMapTable_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  NsMapTableState* s = map_state(env, self);
+  GuestAddr copy = objc_alloc_instance(env, env_memory(env).read_u32(self));
+  map_init(env, copy, s ? s->key_options : 0, s ? s->value_options : 0, false);
+  for (const auto& [key, value] : map_live(env, self)) map_set(env, copy, value, key);
+  return copy;
+}
+void NSMapTable_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsMapTableState* s = map_state(env, self);
+  uint32_t keys = s ? s->key_options : 0, values = s ? s->value_options : 0;
+  check_codable(env, keys, "-[NSMapTable encodeWithCoder:]");
+  check_codable(env, values, "-[NSMapTable encodeWithCoder:]");
+  std::vector<GuestAddr> key_list, value_list;
+  for (const auto& [key, value] : map_live(env, self)) {
+    key_list.push_back(key);
+    value_list.push_back(value);
+  }
+  objc_send_named(env, coder, "encodeInteger:forKey:", {keys, ns_string_intern(env, "NS.keyoptions")});
+  objc_send_named(env, coder, "encodeInteger:forKey:", {values, ns_string_intern(env, "NS.valueoptions")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {array_of(env, key_list), ns_string_intern(env, "NS.keys")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {array_of(env, value_list), ns_string_intern(env, "NS.objects")});
+}
+GuestAddr NSMapTable_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  auto options = [&](const char* key) {
+    uint32_t o = objc_send_named(env, coder, "decodeIntegerForKey:", {ns_string_intern(env, key)});
+    return ns_table_options_accepted(o) && object_personality(o) ? o : 0;
+  };
+  uint32_t keys = options("NS.keyoptions"), values = options("NS.valueoptions");
+  GuestAddr key_array = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NS.keys")});
+  GuestAddr value_array = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NS.objects")});
+  map_init(env, self, keys, values, false);
+  std::vector<GuestAddr> k = key_array ? ns_array_to_vec(env, key_array) : std::vector<GuestAddr>{};
+  std::vector<GuestAddr> v = value_array ? ns_array_to_vec(env, value_array) : std::vector<GuestAddr>{};
+  for (size_t i = 0; i < k.size() && i < v.size(); i++)
+    if (k[i] && v[i]) map_set(env, self, v[i], k[i]);
+  return self;
+}
 void NSMapTable_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<std::pair<NsTableSlot, NsTableSlot>> old;
   if (NsMapTableState* s = map_state(env, self)) old = std::move(s->entries);
@@ -560,6 +690,15 @@ constexpr HostMethod kHashTableInstance[] = {
     {"setRepresentation", host_fn<&NSHashTable_setRepresentation>},
     {"hash", host_fn<&NSHashTable_hash>},
     {"countByEnumeratingWithState:objects:count:", host_fn<&NSHashTable_countByEnumerating>},
+    {"unionHashTable:", host_fn<&NSHashTable_unionHashTable>},
+    {"intersectHashTable:", host_fn<&NSHashTable_keepByOther<true>>},
+    {"minusHashTable:", host_fn<&NSHashTable_keepByOther<false>>},
+    {"intersectsHashTable:", host_fn<&NSHashTable_intersectsHashTable>},
+    {"isSubsetOfHashTable:", host_fn<&NSHashTable_isSubsetOfHashTable>},
+    {"isEqualToHashTable:", host_fn<&NSHashTable_isEqualToHashTable>},
+    {"copyWithZone:", host_fn<&NSHashTable_copyWithZone>},
+    {"encodeWithCoder:", host_fn<&NSHashTable_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSHashTable_initWithCoder>},
     {"dealloc", host_fn<&NSHashTable_dealloc>},
 };
 constexpr HostMethod kMapTableClass[] = {
@@ -585,6 +724,9 @@ constexpr HostMethod kMapTableInstance[] = {
     {"objectEnumerator", host_fn<&NSMapTable_objectEnumerator>},
     {"dictionaryRepresentation", host_fn<&NSMapTable_dictionaryRepresentation>},
     {"countByEnumeratingWithState:objects:count:", host_fn<&NSMapTable_countByEnumerating>},
+    {"copyWithZone:", host_fn<&NSMapTable_copyWithZone>},
+    {"encodeWithCoder:", host_fn<&NSMapTable_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSMapTable_initWithCoder>},
     {"dealloc", host_fn<&NSMapTable_dealloc>},
 };
 constexpr HostMethod kUuidClass[] = {

@@ -325,6 +325,12 @@ constexpr HostMethod kXmlparserMethods[] = {
     {"shouldProcessNamespaces", host_fn<&NSXMLParser_shouldProcessNamespaces>},
     {"setShouldReportNamespacePrefixes:", &host_stub_return_void},
     {"setShouldResolveExternalEntities:", &host_stub_return_void},
+    // Neither option is kept, so both read as their default, NO; the parser reports no external
+    // identifiers of the document.
+    {"shouldReportNamespacePrefixes", &host_stub_return_zero, HostCallKind::leaf},
+    {"shouldResolveExternalEntities", &host_stub_return_zero, HostCallKind::leaf},
+    {"publicID", &host_stub_return_zero, HostCallKind::leaf},
+    {"systemID", &host_stub_return_zero, HostCallKind::leaf},
     {"parse", host_fn<&NSXMLParser_parse>},
     {"abortParsing", host_fn<&NSXMLParser_abortParsing>},
     {"parserError", host_fn<&NSXMLParser_parserError>},

@@ -232,6 +232,9 @@ constexpr HostMethod kProxyClassMethods[] = {
     {"load", host_fn<&do_nothing>},
     {"instancesRespondToSelector:", host_fn<&class_instancesRespondToSelector>},
     {"conformsToProtocol:", host_fn<&class_conformsToProtocol>},
+    // A proxy class answers from its own class methods, as any class does (its instances forward
+    // the question: Foundation's category).
+    {"respondsToSelector:", host_fn<&NSObject_respondsToSelector>},
 };
 
 constexpr HostMethod kProxyInstanceMethods[] = {
@@ -248,6 +251,9 @@ constexpr HostMethod kProxyInstanceMethods[] = {
     {"superclass", host_fn<&object_superclass>},
     {"zone", host_fn<&return_zero>},
     {"isProxy", host_fn<&return_yes>},
+    {"performSelector:", host_fn<&NSObject_performSelector>},
+    {"performSelector:withObject:", host_fn<&NSObject_performSelector_withObject>},
+    {"performSelector:withObject:withObject:", host_fn<&NSObject_performSelector_withObject_withObject>},
     {"methodSignatureForSelector:", host_fn<&NSProxy_called>},
     {"forwardInvocation:", host_fn<&NSProxy_called>},
 };
@@ -258,6 +264,9 @@ constexpr HostMethod kPoolClassMethods[] = {
 constexpr HostMethod kPoolInstanceMethods[] = {
     {"init", host_fn<&NSAutoreleasePool_init>},
     {"drain", host_fn<&NSAutoreleasePool_drain>},
+    // Pools nest on each thread: the object joins the innermost, which is the receiver whenever
+    // the app sends this to the pool it made last.
+    {"addObject:", host_fn<&NSAutoreleasePool_class_addObject>},
     {"release", host_fn<&NSAutoreleasePool_drain>},
     {"retain", host_fn<&NSAutoreleasePool_retain>},
     {"autorelease", host_fn<&NSAutoreleasePool_autorelease>},

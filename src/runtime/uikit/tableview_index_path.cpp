@@ -6,7 +6,10 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
+#include "runtime/core/env_core.h"
+#include "runtime/foundation/data.h"
 #include "runtime/foundation/string.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -38,8 +41,7 @@ GuestAddr NSIndexPath_class_indexPathWithIndex(Environment& env, GuestAddr self,
 }
 // The whole array is checked against guest memory first, so a wild length faults at once
 // instead of growing a host list.
-GuestAddr NSIndexPath_class_indexPathWithIndexesLength(Environment& env, GuestAddr self, GuestAddr, GuestAddr words,
-                                                      uint32_t length) {
+std::vector<uint32_t> read_indexes(Environment& env, GuestAddr words, uint32_t length) {
   std::vector<uint32_t> indexes;
   if (length) {
     const GuestMemory& mem = env_cpu(env).memory();
@@ -47,7 +49,77 @@ GuestAddr NSIndexPath_class_indexPathWithIndexesLength(Environment& env, GuestAd
     indexes.reserve(length);
     for (uint64_t i = 0; i < length; ++i) indexes.push_back(mem.read_u32(GuestAddr(words + i * 4)));
   }
-  return make(env, ns_receiver_class(env, self), std::move(indexes));
+  return indexes;
+}
+GuestAddr NSIndexPath_class_indexPathWithIndexesLength(Environment& env, GuestAddr self, GuestAddr, GuestAddr words,
+                                                      uint32_t length) {
+  return make(env, ns_receiver_class(env, self), read_indexes(env, words, length));
+}
+GuestAddr set_indexes(Environment& env, GuestAddr self, std::vector<uint32_t> indexes) {
+  objc_host_object_insert_nsindexpath(objc_runtime(env), self, NsIndexPathState{std::move(indexes)});
+  return self;
+}
+GuestAddr NSIndexPath_initWithIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  return set_indexes(env, self, {index});
+}
+GuestAddr NSIndexPath_initWithIndexesLength(Environment& env, GuestAddr self, GuestAddr, GuestAddr words,
+                                            uint32_t length) {
+  return set_indexes(env, self, read_indexes(env, words, length));
+}
+// The whole buffer is checked before the first word is written.
+void NSIndexPath_getIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
+  const std::vector<uint32_t> v = indexes_of(env, self);
+  if (v.empty()) return;
+  const GuestMemory& mem = env_memory(env);
+  mem.check_write(out, uint64_t(v.size()) * 4);
+  for (size_t i = 0; i < v.size(); ++i) mem.write_u32(GuestAddr(out + 4 * i), v[i]);
+}
+GuestAddr NSIndexPath_indexPathByAddingIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  std::vector<uint32_t> v = indexes_of(env, self);
+  v.push_back(index);
+  return make(env, env_cpu(env).memory().read_u32(self), std::move(v));
+}
+GuestAddr NSIndexPath_indexPathByRemovingLastIndex(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<uint32_t> v = indexes_of(env, self);
+  if (!v.empty()) v.pop_back();
+  return make(env, env_cpu(env).memory().read_u32(self), std::move(v));
+}
+
+// Keyed coding: the length, and a one-index path's index as a number; a longer path's indexes as
+// data, each index in groups of seven bits, low group first, the high bit set on all but the last.
+void NSIndexPath_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const std::vector<uint32_t> v = indexes_of(env, self);
+  objc_send_named(env, coder, "encodeInteger:forKey:", {uint32_t(v.size()), ns_string_intern(env, "NSIndexPathLength")});
+  if (v.size() == 1) {
+    objc_send_named(env, coder, "encodeInteger:forKey:", {v[0], ns_string_intern(env, "NSIndexPathValue")});
+  } else if (v.size() > 1) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t i : v) {
+      for (; i >= 0x80; i >>= 7) bytes.push_back(uint8_t(0x80 | (i & 0x7F)));
+      bytes.push_back(uint8_t(i));
+    }
+    GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
+    objc_send_named(env, coder, "encodeObject:forKey:", {data, ns_string_intern(env, "NSIndexPathData")});
+  }
+}
+GuestAddr NSIndexPath_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  uint32_t length = objc_send_named(env, coder, "decodeIntegerForKey:", {ns_string_intern(env, "NSIndexPathLength")});
+  std::vector<uint32_t> v;
+  if (length == 1) {
+    v.push_back(objc_send_named(env, coder, "decodeIntegerForKey:", {ns_string_intern(env, "NSIndexPathValue")}));
+  } else if (length > 1) {
+    GuestAddr data = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSIndexPathData")});
+    // The indexes come from the data alone, so a length the archive overstates grows nothing.
+    uint32_t value = 0, shift = 0;
+    for (uint8_t b : data ? ns_data_bytes(env, data) : std::vector<uint8_t>{}) {
+      if (shift < 32) value |= uint32_t(b & 0x7F) << shift;
+      shift += 7;
+      if (b & 0x80) continue;
+      if (v.size() < length) v.push_back(value);
+      value = shift = 0;
+    }
+  }
+  return set_indexes(env, self, std::move(v));
 }
 
 uint32_t NSIndexPath_section(Environment& env, GuestAddr self, GuestAddr) {
@@ -110,6 +182,13 @@ constexpr HostMethod kTableviewIndexPathInstanceMethods[] = {
     {"compare:", host_fn<&NSIndexPath_compare>, HostCallKind::leaf},
     {"copyWithZone:", &host_stub_retain_self},
     {"description", host_fn<&NSIndexPath_description>},
+    {"initWithIndex:", host_fn<&NSIndexPath_initWithIndex>},
+    {"initWithIndexes:length:", host_fn<&NSIndexPath_initWithIndexesLength>},
+    {"getIndexes:", host_fn<&NSIndexPath_getIndexes>},
+    {"indexPathByAddingIndex:", host_fn<&NSIndexPath_indexPathByAddingIndex>},
+    {"indexPathByRemovingLastIndex", host_fn<&NSIndexPath_indexPathByRemovingLastIndex>},
+    {"encodeWithCoder:", host_fn<&NSIndexPath_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSIndexPath_initWithCoder>},
 };
 constexpr HostClassDescriptor kTableviewIndexPathClasses[] = {
     {"NSIndexPath", kTableviewIndexPathClassMethods, kTableviewIndexPathInstanceMethods, "NSObject"},

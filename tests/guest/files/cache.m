@@ -152,6 +152,11 @@ int main(void) {
     [c setObject:@"B" forKey:@"b"];
     line("delegate releases the cache during eviction");
 
+    NSCache *plain = [[[NSCache alloc] init] autorelease];
+    BOOL evicts = [plain evictsObjectsWithDiscardedContent];
+    [plain setEvictsObjectsWithDiscardedContent:NO];
+    printf("evictsObjectsWithDiscardedContent: default %d, after NO %d\n", evicts, [plain evictsObjectsWithDiscardedContent]);
+
     [pool drain];
     return 0;
 }

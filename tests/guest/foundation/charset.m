@@ -159,6 +159,52 @@ int main(void) {
     strings("split by foreign vowels", [@"banana" componentsSeparatedByCharactersInSet:vowels]);
     strings("split nil", [@"a b" componentsSeparatedByCharactersInSet:nil]);
 
+
+    /* the property sets, one line each: members and non-members the character tables fix */
+    struct { const char *name; NSCharacterSet *set; uint32_t in, out; } props[] = {
+        {"capitalizedLetter", [NSCharacterSet capitalizedLetterCharacterSet], 0x01C5, 'A'},
+        {"decomposable", [NSCharacterSet decomposableCharacterSet], 0x00E9, 'e'},
+        {"illegal", [NSCharacterSet illegalCharacterSet], 0x0378, 'a'},
+        {"nonBase", [NSCharacterSet nonBaseCharacterSet], 0x0301, 'a'},
+        {"symbol", [NSCharacterSet symbolCharacterSet], '+', '!'},
+    };
+    for (unsigned i = 0; i < sizeof props / sizeof props[0]; i++)
+        printf("%sCharacterSet: U+%04X %d, U+%04X %d\n", props[i].name, (unsigned)props[i].in,
+               [props[i].set longCharacterIsMember:props[i].in], (unsigned)props[i].out,
+               [props[i].set longCharacterIsMember:props[i].out]);
+
+    NSMutableCharacterSet *planes = [[[NSMutableCharacterSet alloc] init] autorelease];
+    [planes addCharactersInString:@"abcdef"];
+    [planes addCharactersInRange:NSMakeRange(0x1F600, 3)];
+    printf("longCharacterIsMember: U+1F601 %d, U+1F603 %d; characterIsMember: of its low unit %d\n",
+           [planes longCharacterIsMember:0x1F601], [planes longCharacterIsMember:0x1F603], [planes characterIsMember:0xF601]);
+    printf("hasMemberInPlane: 0 %d, 1 %d, 2 %d, 17 %d\n", [planes hasMemberInPlane:0], [planes hasMemberInPlane:1],
+           [planes hasMemberInPlane:2], [planes hasMemberInPlane:17]);
+    [planes removeCharactersInString:@"bd"];
+    [planes removeCharactersInRange:NSMakeRange(0x1F600, 1)];
+    printf("after removals: b %d, c %d, d %d, U+1F600 %d, U+1F601 %d\n", [planes characterIsMember:'b'],
+           [planes characterIsMember:'c'], [planes characterIsMember:'d'], [planes longCharacterIsMember:0x1F600],
+           [planes longCharacterIsMember:0x1F601]);
+    NSCharacterSet *alpha = [NSCharacterSet letterCharacterSet];
+    printf("isSupersetOfSet: letters of ace %d, ace of letters %d, of itself %d, of the empty set %d\n",
+           [alpha isSupersetOfSet:[NSCharacterSet characterSetWithCharactersInString:@"ace"]],
+           [[NSCharacterSet characterSetWithCharactersInString:@"ace"] isSupersetOfSet:alpha],
+           [planes isSupersetOfSet:planes], [planes isSupersetOfSet:[NSCharacterSet characterSetWithRange:NSMakeRange(0, 0)]]);
+    NSData *bitmap = [planes bitmapRepresentation];
+    const unsigned char *b = [bitmap bytes];
+    NSCharacterSet *again = [NSCharacterSet characterSetWithBitmapRepresentation:bitmap];
+    printf("bitmapRepresentation: %u bytes, byte 12 0x%02x, plane byte %u; read back equal %d, U+1F602 %d\n",
+           (unsigned)[bitmap length], b[12], b[8192], [again isEqual:planes], [again longCharacterIsMember:0x1F602]);
+    NSCharacterSet *basic = [NSCharacterSet characterSetWithBitmapRepresentation:
+                                                [NSData dataWithBytes:"\x00\x00\x00\x00\x02" length:5]];
+    printf("a 5-byte bitmap: U+0021 %d, U+0022 %d, U+0029 %d\n", [basic characterIsMember:0x21],
+           [basic characterIsMember:0x22], [basic characterIsMember:0x29]);
+    NSString *file = [NSTemporaryDirectory() stringByAppendingPathComponent:@"set.bitmap"];
+    [bitmap writeToFile:file atomically:NO];
+    printf("characterSetWithContentsOfFile: equal %d; a missing file %s\n",
+           [[NSCharacterSet characterSetWithContentsOfFile:file] isEqual:planes],
+           [NSCharacterSet characterSetWithContentsOfFile:@"/no/such/set"] ? "a set" : "nil");
+
     [pool release];
     return 0;
 }

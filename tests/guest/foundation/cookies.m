@@ -155,6 +155,14 @@ int main(void) {
         NSHTTPCookie *empty = [[NSHTTPCookie alloc] init];
         printf("no state: name '%s' session %d properties %s\n", [[empty name] UTF8String], [empty isSessionOnly],
                [empty properties] ? "set" : "nil");
+        NSHTTPCookie *ported = [NSHTTPCookie cookieWithProperties:[NSDictionary dictionaryWithObjectsAndKeys:
+            @"p", NSHTTPCookieName, @"v", NSHTTPCookieValue, @"example.com", NSHTTPCookieDomain,
+            @"80, 8080,x,70000", NSHTTPCookiePort, @"http://example.com/why", NSHTTPCookieCommentURL, nil]];
+        NSArray *ports = [ported portList];
+        printf("portList %u: %d %d; commentURL %s; without them %s %s\n", (unsigned)[ports count],
+               [[ports objectAtIndex:0] intValue], [[ports objectAtIndex:1] intValue],
+               [[[ported commentURL] absoluteString] UTF8String], [empty portList] ? "list" : "nil",
+               [empty commentURL] ? "url" : "nil");
         [empty release];
     }
     return 0;

@@ -33,6 +33,14 @@ int main(void) {
     printf("system error: data %d, %s %d, entries %u, key is the constant %d, description stable %d\n", d != nil,
            text([made domain]), (int)[made code], (unsigned)[info count], key == NSLocalizedDescriptionKey,
            [made description] == [made localizedDescription]);
+    NSArray *options = [NSArray arrayWithObjects:@"Retry", @"Cancel", nil];
+    NSError *full = [NSError errorWithDomain:@"D" code:3 userInfo:[NSDictionary dictionaryWithObjectsAndKeys:
+        @"Try again.", NSLocalizedRecoverySuggestionErrorKey, options, NSLocalizedRecoveryOptionsErrorKey,
+        seven, NSRecoveryAttempterErrorKey, @"anchor", NSHelpAnchorErrorKey, nil]];
+    printf("recovery: suggestion %s, options %u, attempter is the entry %d, help %s; without: %s %s %s %s\n",
+           text([full localizedRecoverySuggestion]), (unsigned)[[full localizedRecoveryOptions] count],
+           [full recoveryAttempter] == (id)seven, text([full helpAnchor]), text([neg localizedRecoverySuggestion]),
+           text([neg localizedRecoveryOptions]), text([neg recoveryAttempter]), text([bare helpAnchor]));
     [pool drain];
     return 0;
 }

@@ -33,6 +33,13 @@ static const char *tail(NSString *s) {
     return c ? c + 1 : t;
 }
 
+static void raise_with(NSString *name, NSString *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    [NSException raise:name format:format arguments:ap];
+    va_end(ap);
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     printf("class handler %s\n", [NSStringFromClass([[MyHandler currentHandler] class]) UTF8String]);
@@ -85,6 +92,20 @@ int main(void) {
     } @catch (NSException *e) {
         printf("function: [%s]\n", text([e reason]));
     }
+
+    @try {
+        raise_with(@"Listed", @"%d of %@", 3, @"four");
+    } @catch (NSException *e) {
+        printf("raise:format:arguments: %s: [%s]\n", text([e name]), text([e reason]));
+    }
+    NSException *coded = [NSException exceptionWithName:@"Coded" reason:@"why"
+                                               userInfo:[NSDictionary dictionaryWithObject:@"v" forKey:@"k"]];
+    NSException *back = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:coded]];
+    NSException *copied = [coded copy];
+    printf("copy is itself %d; archived and read back: %s %s [%s] %s\n", copied == coded,
+           class_getName(object_getClass(back)), text([back name]), text([back reason]),
+           text([[back userInfo] objectForKey:@"k"]));
+    [copied release];
 
     char *volatile floor_block = malloc(16 << 20);
     NSException *kept = [[NSException alloc] initWithName:@"Kept" reason:@"again" userInfo:nil];

@@ -2,11 +2,6 @@
    that check what forwarding carries. */
 #import <Foundation/Foundation.h>
 
-/* The root class as these programs use it. */
-@interface NSProxy <NSObject>
-+ (id)alloc;
-@end
-
 @interface Relay : NSProxy {
     id target;
 }

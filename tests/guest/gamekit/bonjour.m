@@ -105,7 +105,38 @@ static void service_cases(Everything *all) {
     printf("TXT nil: %d, now %p, data count %u\n", [s setTXTRecordData:nil], (void *)[s TXTRecordData],
            (unsigned)[data retainCount]);
     [data release];
+
+    [s setDelegate:all];
+    [s resolve];
+    [s startMonitoring];
+    [s stopMonitoring];
+    pass();
+    take("resolve, monitoring");
+    NSInputStream *in = (NSInputStream *)s;
+    NSOutputStream *out = (NSOutputStream *)s;
+    BOOL made = [s getInputStream:&in outputStream:&out];
+    printf("getInputStream:outputStream: %d, input %p, output %p, NULL pointers %d\n", made, (void *)in, (void *)out,
+           [s getInputStream:NULL outputStream:NULL]);
     [s release];
+
+    NSDictionary *txt = [NSDictionary dictionaryWithObject:[NSData dataWithBytes:"1.0" length:3] forKey:@"txtvers"];
+    NSData *record = [NSNetService dataFromTXTRecordDictionary:txt];
+    printf("dataFromTXTRecordDictionary: %u bytes, length byte %u, \"%.*s\"\n", (unsigned)[record length],
+           ((const unsigned char *)[record bytes])[0], (int)[record length] - 1, (const char *)[record bytes] + 1);
+    printf("refused keys: empty %p, with = %p, a number value %p\n",
+           [NSNetService dataFromTXTRecordDictionary:[NSDictionary dictionaryWithObject:[NSData data] forKey:@""]],
+           [NSNetService dataFromTXTRecordDictionary:[NSDictionary dictionaryWithObject:[NSData data] forKey:@"a=b"]],
+           [NSNetService dataFromTXTRecordDictionary:[NSDictionary dictionaryWithObject:[NSNumber numberWithInt:1]
+                                                                                 forKey:@"n"]]);
+    NSDictionary *parsed = [NSNetService dictionaryFromTXTRecordData:
+        [NSData dataWithBytes:"\x05" "a=one" "\x05" "a=two" "\x04" "flag" "\x00" "\x03" "=zz" "\x02" "b=" length:25]];
+    NSData *one = [parsed objectForKey:@"a"];
+    printf("dictionaryFromTXTRecordData: %u entries, a \"%.*s\", flag %u bytes, b %u bytes\n", (unsigned)[parsed count],
+           (int)[one length], (const char *)[one bytes], (unsigned)[[parsed objectForKey:@"flag"] length],
+           (unsigned)[[parsed objectForKey:@"b"] length]);
+    printf("cut short %p; round trip equal %d\n",
+           [NSNetService dictionaryFromTXTRecordData:[NSData dataWithBytes:"\x05" "ab" length:3]],
+           [[NSNetService dictionaryFromTXTRecordData:record] isEqual:txt]);
 }
 
 static void browser_cases(Everything *all) {

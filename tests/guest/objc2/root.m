@@ -15,12 +15,6 @@
 - (void)setValue:(id)value forKey:(NSString *)key;
 @end
 
-@interface NSProxy
-+ (id)alloc;
-- (BOOL)isProxy;
-- (NSString *)description;
-@end
-
 @interface Custom : NSObject {
 @public
     id _title;
@@ -124,6 +118,12 @@ int main(void) {
         snprintf(want, sizeof want, "[<Custom %p> valueForUndefinedKey:]: this class is not key value coding-compliant for the key nothing.", c);
         printf("%s, reason as expected %d\n", [[e name] UTF8String], strcmp([[e reason] UTF8String], want) == 0);
     }
+    NSAutoreleasePool *inner = [[NSAutoreleasePool alloc] init];
+    [t retain];
+    [inner addObject:t];
+    printf("-- draining the pool the object was added to\n");
+    [inner drain];
+    printf("-- drained\n");
     [t release];
     [c release];
     [n release];

@@ -1,10 +1,16 @@
 // NSNetService and NSNetServiceBrowser on a network without other services: publishing and
 // resolving fail, a browser never finds anything, and every outcome reaches the delegate on a
 // later pass of the main run loop with the platform's error dictionary.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
+#include "runtime/core/env_core.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
@@ -96,8 +102,73 @@ void NSNetService_publishWithOptions(Environment& env, GuestAddr self, GuestAddr
 void NSNetService_resolveWithTimeout(Environment& env, GuestAddr self, GuestAddr, double) {
   defer_failure(env, service_state(env, self).delegate, "netService:didNotResolve:", self, kResolveFailed);
 }
+void NSNetService_resolve(Environment& env, GuestAddr self, GuestAddr sel) {
+  NSNetService_resolveWithTimeout(env, self, sel, 5.0);
+}
 void NSNetService_stop(Environment& env, GuestAddr self, GuestAddr) {
   defer_notice(env, service_state(env, self).delegate, "netServiceDidStop:", self);
+}
+
+// A service to connect to is never found: no streams are made, and the pointers given get nil.
+bool NSNetService_getInputStreamOutputStream(Environment& env, GuestAddr, GuestAddr, GuestAddr input,
+                                             GuestAddr output) {
+  for (GuestAddr out : {input, output})
+    if (out) env_memory(env).write_u32(out, 0);
+  return false;
+}
+
+// TXT records: a sequence of strings, each a length byte and that many bytes, "key=value" or a
+// key alone. A key is printable ASCII without '=' and not empty; an entry holds at most 255 bytes.
+GuestAddr NSNetService_class_dataFromTXTRecordDictionary(Environment& env, GuestAddr, GuestAddr, GuestAddr dict) {
+  if (!dict) return 0;
+  std::vector<uint8_t> out;
+  for (const auto& [key, value] : ns_dictionary_keys(env, dict)) {
+    if (!key || !objc_is_kind_of_class_named(env, key, "NSString")) return 0;
+    std::string entry = ns_string_to_utf8(env, key);
+    if (entry.empty()) return 0;
+    for (unsigned char c : entry)
+      if (c < 0x20 || c > 0x7E || c == '=') return 0;
+    if (objc_is_kind_of_class_named(env, value, "NSData")) {
+      std::vector<uint8_t> bytes = ns_data_bytes(env, value);
+      entry += '=';
+      entry.append(bytes.begin(), bytes.end());
+    } else if (objc_is_kind_of_class_named(env, value, "NSString")) {
+      entry += '=' + ns_string_to_utf8(env, value);
+    } else if (!objc_is_kind_of_class_named(env, value, "NSNull")) {
+      return 0;
+    }
+    if (entry.size() > 255) return 0;
+    out.push_back(uint8_t(entry.size()));
+    out.insert(out.end(), entry.begin(), entry.end());
+  }
+  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), out));
+}
+// The entries of a TXT record, each value as data (a key alone has empty data); the first entry of
+// a key counts. Record data that ends inside an entry is no record: nil.
+GuestAddr NSNetService_class_dictionaryFromTXTRecordData(Environment& env, GuestAddr, GuestAddr, GuestAddr data) {
+  if (!data) return 0;
+  std::vector<uint8_t> bytes = ns_data_bytes(env, data);
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t n = bytes[at++];
+    if (at + n > bytes.size()) return 0;
+    std::string_view entry(reinterpret_cast<const char*>(bytes.data() + at), n);
+    at += n;
+    size_t eq = entry.find('=');
+    std::string key(entry.substr(0, eq));
+    if (key.empty()) continue;
+    bool seen = false;
+    for (const auto& e : entries) seen |= e.first == key;
+    if (seen) continue;
+    std::string_view value = eq == std::string_view::npos ? std::string_view() : entry.substr(eq + 1);
+    entries.emplace_back(std::move(key), std::vector<uint8_t>(value.begin(), value.end()));
+  }
+  GuestAddr data_class = objc_class_by_name(env, "NSData");
+  std::vector<NsPair> pairs;
+  for (const auto& [key, value] : entries)
+    pairs.emplace_back(ns_string_new_autoreleased(env, key),
+                       objc_autorelease(env, ns_data_new_with_bytes(env, data_class, value)));
+  return objc_autorelease(env, ns_dictionary_from_pairs(env, pairs));
 }
 
 // ---- NSNetServiceBrowser ----
@@ -139,6 +210,10 @@ constexpr HostFn kServiceDealloc = host_fn<&objc_dealloc_releasing<NsNetServiceS
 
 // ---- the class tables ----
 
+const HostMethod kServiceClassMethods[] = {
+    {"dataFromTXTRecordDictionary:", host_fn<&NSNetService_class_dataFromTXTRecordDictionary>},
+    {"dictionaryFromTXTRecordData:", host_fn<&NSNetService_class_dictionaryFromTXTRecordData>},
+};
 const HostMethod kServiceMethods[] = {
     {"initWithDomain:type:name:port:", host_fn<&NSNetService_initWithPort>},
     {"initWithDomain:type:name:", host_fn<&NSNetService_init>},
@@ -157,6 +232,12 @@ const HostMethod kServiceMethods[] = {
     {"publish", host_fn<&NSNetService_publish>},
     {"publishWithOptions:", host_fn<&NSNetService_publishWithOptions>},
     {"resolveWithTimeout:", host_fn<&NSNetService_resolveWithTimeout>},
+    // The older resolve, with the system's default timeout: the same failure.
+    {"resolve", host_fn<&NSNetService_resolve>},
+    // No service answers, so a monitored TXT record never changes.
+    {"startMonitoring", &host_stub_return_void, HostCallKind::leaf},
+    {"stopMonitoring", &host_stub_return_void, HostCallKind::leaf},
+    {"getInputStream:outputStream:", host_fn<&NSNetService_getInputStreamOutputStream>},
     {"stop", host_fn<&NSNetService_stop>},
     {"dealloc", kServiceDealloc},
 };
@@ -178,7 +259,7 @@ const HostMethod kBrowserMethods[] = {
 
 std::span<const HostClassDescriptor> localnet_service_classes() {
   static const HostClassDescriptor kClasses[] = {
-      {"NSNetService", {}, kServiceMethods, "NSObject"},
+      {"NSNetService", kServiceClassMethods, kServiceMethods, "NSObject"},
       {"NSNetServiceBrowser", {}, kBrowserMethods, "NSObject"},
   };
   return kClasses;

@@ -416,7 +416,27 @@ __attribute__((objc_exception))
 - (BOOL)argumentsRetained;
 @end
 
+/* The other root class: a stand-in for an object it forwards messages to. */
+OBJC_ROOT_CLASS
+@interface NSProxy <NSObject> {
+    Class isa;
+}
++ (id)alloc;
++ (id)allocWithZone:(NSZone *)zone;
++ (Class)class;
++ (BOOL)respondsToSelector:(SEL)aSelector;
++ (BOOL)instancesRespondToSelector:(SEL)aSelector;
+- (void)forwardInvocation:(NSInvocation *)invocation;
+- (NSMethodSignature *)methodSignatureForSelector:(SEL)sel;
+- (void)dealloc;
+- (void)finalize;
+- (NSString *)debugDescription;
+- (id)performSelector:(SEL)aSelector withObject:(id)object1 withObject:(id)object2;
+@end
+
 @interface NSAutoreleasePool : NSObject
++ (void)addObject:(id)object;
+- (void)addObject:(id)object;
 - (void)drain;
 @end
 

@@ -179,10 +179,32 @@ __END_DECLS
 
 @interface NSError (Additions)
 - (NSString *)localizedFailureReason;
+- (NSString *)localizedRecoverySuggestion;
+- (NSArray *)localizedRecoveryOptions;
+- (id)recoveryAttempter;
+- (NSString *)helpAnchor;
+@end
+@interface NSException (Additions) <NSCopying, NSCoding>
++ (void)raise:(NSString *)name format:(NSString *)format arguments:(va_list)arguments;
 @end
 
 @interface NSCharacterSet (Additions)
 + (id)controlCharacterSet;
++ (id)capitalizedLetterCharacterSet;
++ (id)decomposableCharacterSet;
++ (id)illegalCharacterSet;
++ (id)nonBaseCharacterSet;
++ (id)symbolCharacterSet;
++ (id)characterSetWithBitmapRepresentation:(NSData *)data;
++ (id)characterSetWithContentsOfFile:(NSString *)path;
+- (BOOL)longCharacterIsMember:(uint32_t)c;
+- (BOOL)hasMemberInPlane:(uint8_t)plane;
+- (BOOL)isSupersetOfSet:(NSCharacterSet *)other;
+- (NSData *)bitmapRepresentation;
+@end
+@interface NSMutableCharacterSet (Additions)
+- (void)removeCharactersInRange:(NSRange)range;
+- (void)removeCharactersInString:(NSString *)string;
 @end
 
 

@@ -221,6 +221,8 @@ enum { NSMACHOperatingSystem = 5 };
 - (void)setCountLimit:(NSUInteger)limit;
 - (NSUInteger)totalCostLimit;
 - (void)setTotalCostLimit:(NSUInteger)limit;
+- (BOOL)evictsObjectsWithDiscardedContent;
+- (void)setEvictsObjectsWithDiscardedContent:(BOOL)flag;
 - (NSString *)name;
 - (void)setName:(NSString *)name;
 - (id)delegate;

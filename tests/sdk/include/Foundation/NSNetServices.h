@@ -56,7 +56,13 @@ typedef NSUInteger NSNetServiceOptions;
 - (void)publish;
 - (void)publishWithOptions:(NSNetServiceOptions)options;
 - (void)resolveWithTimeout:(NSTimeInterval)timeout;
+- (void)resolve;
 - (void)stop;
+- (void)startMonitoring;
+- (void)stopMonitoring;
+- (BOOL)getInputStream:(NSInputStream **)inputStream outputStream:(NSOutputStream **)outputStream;
++ (NSData *)dataFromTXTRecordDictionary:(NSDictionary *)txtDictionary;
++ (NSDictionary *)dictionaryFromTXTRecordData:(NSData *)txtData;
 @end
 
 @interface NSNetServiceBrowser : NSObject

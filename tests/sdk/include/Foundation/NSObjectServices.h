@@ -57,6 +57,10 @@ enum { NSUserDomainMask = 1 };
 
 
 extern NSString *const NSLocalizedDescriptionKey;
+extern NSString *const NSLocalizedRecoverySuggestionErrorKey;
+extern NSString *const NSLocalizedRecoveryOptionsErrorKey;
+extern NSString *const NSRecoveryAttempterErrorKey;
+extern NSString *const NSHelpAnchorErrorKey;
 extern NSString *const NSCocoaErrorDomain;
 extern NSString *const NSPOSIXErrorDomain;
 extern NSString *const NSDefaultRunLoopMode;

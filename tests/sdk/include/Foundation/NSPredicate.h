@@ -49,7 +49,7 @@ enum {
     NSMapTableWeakMemory = NSPointerFunctionsWeakMemory,
 };
 
-@interface NSHashTable : NSObject <NSFastEnumeration>
+@interface NSHashTable : NSObject <NSCopying, NSCoding, NSFastEnumeration>
 + (id)weakObjectsHashTable;
 + (id)hashTableWithWeakObjects;
 + (id)hashTableWithOptions:(NSPointerFunctionsOptions)options;
@@ -64,9 +64,15 @@ enum {
 - (id)anyObject;
 - (NSEnumerator *)objectEnumerator;
 - (NSSet *)setRepresentation;
+- (void)unionHashTable:(NSHashTable *)other;
+- (void)intersectHashTable:(NSHashTable *)other;
+- (void)minusHashTable:(NSHashTable *)other;
+- (BOOL)intersectsHashTable:(NSHashTable *)other;
+- (BOOL)isSubsetOfHashTable:(NSHashTable *)other;
+- (BOOL)isEqualToHashTable:(NSHashTable *)other;
 @end
 
-@interface NSMapTable : NSObject <NSFastEnumeration>
+@interface NSMapTable : NSObject <NSCopying, NSCoding, NSFastEnumeration>
 + (id)strongToStrongObjectsMapTable;
 + (id)weakToStrongObjectsMapTable;
 + (id)strongToWeakObjectsMapTable;

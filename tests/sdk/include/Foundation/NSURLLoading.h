@@ -118,6 +118,8 @@ extern NSString *const NSHTTPCookieManagerAcceptPolicyChangedNotification;
 - (BOOL)isSessionOnly;
 - (NSUInteger)version;
 - (NSString *)comment;
+- (NSURL *)commentURL;
+- (NSArray *)portList;
 - (NSDictionary *)properties;
 @end
 
