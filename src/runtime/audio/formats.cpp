@@ -241,6 +241,19 @@ std::variant<MixerSound, std::string> decode_with(const AudioCodecParams& params
   return dec.finish(rate);
 }
 
+// Records what the sound was made from, for the players that report it.
+std::variant<MixerSound, std::string> from_source(std::variant<MixerSound, std::string> decoded,
+                                                  uint32_t channels, uint32_t format) {
+  if (auto* s = std::get_if<MixerSound>(&decoded)) {
+    s->source_channels = channels;
+    s->source_format = format;
+  }
+  return decoded;
+}
+
+// WAVE's ADPCM codecs are known by their format tag under a fixed prefix ('ms' then the tag).
+constexpr uint32_t kWaveTagFormat = 0x6D730000;
+
 std::variant<MixerSound, std::string> decode_wave(std::span<const uint8_t> d) {
   auto walked = audio_wave_chunks(d);
   if (auto* text = std::get_if<std::string>(&walked)) return "unsupported audio file: " + *text;
@@ -262,6 +275,8 @@ std::variant<MixerSound, std::string> decode_wave(std::span<const uint8_t> d) {
     MixerSound s;
     s.samples = audio_lpcm_to_stereo(fmt, data);
     s.sample_rate = rate;
+    s.source_channels = channels;
+    s.source_format = audio_code::lpcm;
     return s;
   }
   if (tag != 0x11 && tag != 0x2) {
@@ -279,10 +294,10 @@ std::variant<MixerSound, std::string> decode_wave(std::span<const uint8_t> d) {
     const uint64_t ext = std::min<uint64_t>(le16(d, f + 16), w.fmt_size - 18);
     p.extra.assign(d.begin() + f + 18, d.begin() + f + 18 + ext);
   }
-  return decode_with(p, rate, [&](PacketDecoder& dec) {
+  return from_source(decode_with(p, rate, [&](PacketDecoder& dec) {
     for (uint64_t at = 0; at < data.size(); at += block_align)
       dec.packet(data.subspan(at, std::min<uint64_t>(block_align, data.size() - at)));
-  });
+  }), channels, kWaveTagFormat | tag);
 }
 
 // Files of the container parser (CAF, AIFF, MPEG-4, MP3 after junk): linear PCM and decoded
@@ -304,6 +319,8 @@ std::variant<MixerSound, std::string> decode_parsed(std::span<const uint8_t> d) 
     s.samples = audio_lpcm_to_stereo(f.format, data);
     s.sample_rate = rate;
     s.mono = f.format.channels_per_frame == 1;
+    s.source_channels = f.format.channels_per_frame;
+    s.source_format = f.format.format_id;
     return s;
   }
   AudioCodecParams p;
@@ -312,12 +329,12 @@ std::variant<MixerSound, std::string> decode_parsed(std::span<const uint8_t> d) 
   p.channels = f.format.channels_per_frame;
   if (p.codec == AudioCodec::aac)
     if (auto config = audio_aac_config_from_cookie(f.cookie)) p.extra = std::move(*config);
-  return decode_with(p, rate, [&](PacketDecoder& dec) {
+  return from_source(decode_with(p, rate, [&](PacketDecoder& dec) {
     for (const AudioPacketEntry& e : f.packets) {
       if (!audio_packet_in_file(f, e)) break;
       dec.packet(std::span(f.bytes).subspan(f.data_offset + e.offset, e.size));
     }
-  });
+  }), f.format.channels_per_frame, f.format.format_id);
 }
 
 bool hint_is(std::string_view hint, std::initializer_list<std::string_view> names) {
@@ -360,10 +377,10 @@ std::variant<MixerSound, std::string> audio_decode_file(std::span<const uint8_t>
   p.codec = track->codec;
   p.sample_rate = rate;
   p.channels = track->channels;
-  return decode_with(p, rate, [&](PacketDecoder& dec) {
+  return from_source(decode_with(p, rate, [&](PacketDecoder& dec) {
     host_audio_split_frames(track->codec, body.subspan(offset),
                             [&](std::span<const uint8_t> frame) { dec.packet(frame); });
-  });
+  }), track->channels, track->codec == AudioCodec::aac ? audio_code::aac : audio_code::mp3);
 }
 
 std::optional<std::vector<uint8_t>> audio_esds_decoder_specific_info(std::span<const uint8_t> d) {

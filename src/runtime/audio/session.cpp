@@ -147,6 +147,9 @@ constexpr std::pair<std::string_view, std::string_view> kConstants[] = {
     {"_AVPlayerItemDidPlayToEndTimeNotification", "AVPlayerItemDidPlayToEndTimeNotification"},
     {"_AVAudioSessionPortBuiltInSpeaker", "Speaker"},
     {"_AVAudioSessionPortHeadphones", "Headphones"},
+    {"_AVFormatIDKey", "AVFormatIDKey"},
+    {"_AVSampleRateKey", "AVSampleRateKey"},
+    {"_AVNumberOfChannelsKey", "AVNumberOfChannelsKey"},
 };
 
 template <size_t I>
@@ -165,7 +168,7 @@ constexpr std::array<DataSymbolEntry, sizeof...(I)> constant_table(std::index_se
   return {DataSymbolEntry{kConstants[I].first, &build_constant<I>}...};
 }
 constexpr auto kDataSymbols = constant_table(std::make_index_sequence<std::size(kConstants)>());
-static_assert(kDataSymbols.size() == 18);
+static_assert(kDataSymbols.size() == 21);
 
 }  // namespace
 

@@ -25,6 +25,8 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/ca/layer_state.h"
+#include "common/image.h"
+#include "runtime/uikit/image.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 
@@ -219,6 +221,7 @@ int32_t GLKView_drawableHeight(Environment& env, GuestAddr self, GuestAddr) {
 void GLKView_bindDrawable(Environment& env, GuestAddr self, GuestAddr) { glkit_view_prepare_drawable(env, self); }
 void GLKView_deleteDrawable(Environment& env, GuestAddr self, GuestAddr) { glkit_view_delete_drawable(env, self); }
 void GLKView_display(Environment& env, GuestAddr self, GuestAddr) { glkit_view_display(env, self); }
+GuestAddr GLKView_snapshot(Environment& env, GuestAddr self, GuestAddr) { return glkit_view_snapshot(env, self); }
 void GLKView_drawRect(Environment&, GuestAddr, GuestAddr, CGRect) {}
 void GLKView_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
   const GlkViewState* s = peek(env, self);
@@ -264,6 +267,7 @@ constexpr HostMethod kGlkViewMethods[] = {
     {"bindDrawable", host_fn<&GLKView_bindDrawable>},
     {"deleteDrawable", host_fn<&GLKView_deleteDrawable>},
     {"display", host_fn<&GLKView_display>},
+    {"snapshot", host_fn<&GLKView_snapshot>},
     {"drawRect:", host_fn<&GLKView_drawRect>, HostCallKind::leaf},
     {"setNeedsDisplay", host_fn<&GLKView_setNeedsDisplay>, HostCallKind::leaf},
     {"dealloc", host_fn<&GLKView_dealloc>},
@@ -309,10 +313,10 @@ void glkit_view_delete_drawable(Environment& env, GuestAddr view) {
   s->drawable_width = s->drawable_height = 0;
 }
 
-void glkit_view_display(Environment& env, GuestAddr view) {
-  if (!glkit_view_prepare_drawable(env, view)) return;
+namespace {
+// The app draws into the bound drawable: the delegate's glkView:drawInRect:, else drawRect:.
+void run_drawing(Environment& env, GuestAddr view) {
   const auto rect = rect_words(bounds_of(env, view));
-  objc_retain(env, view);
   const GlkViewState* s = peek(env, view);
   const GuestAddr delegate = s ? s->delegate : 0;
   if (delegate != 0) {
@@ -321,6 +325,49 @@ void glkit_view_display(Environment& env, GuestAddr view) {
   } else {
     objc_send_message(env, view, sel(env, "drawRect:"), rect);
   }
+}
+}  // namespace
+
+// A new picture drawn for the purpose, read back from the drawable without presenting it: an
+// autoreleased UIImage at the view's scale; nil when the view cannot draw (no context, empty).
+GuestAddr glkit_view_snapshot(Environment& env, GuestAddr view) {
+  if (!glkit_view_prepare_drawable(env, view)) return 0;
+  objc_retain(env, view);
+  run_drawing(env, view);
+  GuestAddr image = 0;
+  if (const GlkViewState* after = peek(env, view); after && after->context && after->framebuffer) {
+    const GuestAddr context = after->context;
+    make_current(env, context);
+    const GlkViewState* s = peek(env, view);
+    const uint64_t w = s ? uint64_t(s->drawable_width) : 0, h = s ? uint64_t(s->drawable_height) : 0;
+    if (w > 0 && h > 0 && w * h <= kImageMaxPixels) {
+      HostGlFunctions& gl = gl_host(env);
+      gl.BindFramebuffer(GL_FRAMEBUFFER, s->framebuffer);
+      gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+      CgImageState pixels;
+      std::vector<uint8_t> rows(w * h * 4);
+      gl.ReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+      // GL's rows run bottom up; an image's top down.
+      pixels.pixels.resize(rows.size());
+      for (uint64_t y = 0; y < h; ++y)
+        std::copy_n(rows.begin() + std::ptrdiff_t((h - 1 - y) * w * 4), w * 4,
+                    pixels.pixels.begin() + std::ptrdiff_t(y * w * 4));
+      pixels.width = uint32_t(w);
+      pixels.height = uint32_t(h);
+      pixels.has_alpha = true;
+      const UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), view);
+      const CaLayerState* l = v ? objc_host_object_get_calayer(objc_runtime(env), v->layer) : nullptr;
+      image = ui_image_new_from_pixels(env, std::move(pixels), l && l->contents_scale > 0 ? l->contents_scale : 1.0f);
+    }
+  }
+  objc_release(env, view);
+  return image;
+}
+
+void glkit_view_display(Environment& env, GuestAddr view) {
+  if (!glkit_view_prepare_drawable(env, view)) return;
+  objc_retain(env, view);
+  run_drawing(env, view);
   if (const GlkViewState* after = peek(env, view); after && after->context) {
     const GuestAddr context = after->context;
     make_current(env, context);

@@ -26,6 +26,8 @@ GlkitState& glkit_state(Environment& env);
 // Draws one view: its drawable prepared, the delegate's glkView:drawInRect: (or drawRect:), then
 // the present. Nothing when the view has no context or is smaller than a pixel.
 void glkit_view_display(Environment& env, GuestAddr view);
+// The view drawn afresh and read back as an autoreleased UIImage; nil when it cannot draw.
+GuestAddr glkit_view_snapshot(Environment& env, GuestAddr view);
 // Makes the view's context current and its drawable match the view's pixel size, then binds it
 // and sets the viewport; false (nothing bound) without a context or pixels.
 bool glkit_view_prepare_drawable(Environment& env, GuestAddr view);

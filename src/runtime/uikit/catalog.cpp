@@ -103,6 +103,7 @@ LibraryCatalog uikit_catalog() {
       uikit_image_picker_classes(),
       uikit_tab_bar_controller_classes(),
       uikit_table_view_controller_classes(),
+      uikit_popover_classes(),
       uikit_more_list_classes(),
       uikit_screen_mode_classes(),
       uikit_collation_classes(),

@@ -1,5 +1,5 @@
 // UITableViewController, a view controller whose view is a table view wired to it as data source
-// and delegate, and UIPopoverController, which refuses to exist on this device.
+// and delegate.
 #include "runtime/uikit/controls.h"
 
 #include <array>
@@ -101,12 +101,6 @@ void TVC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_view_controller_super_send(env, self, "dealloc");
 }
 
-GuestAddr Popover_init(Environment& env, GuestAddr, GuestAddr, GuestAddr) {
-  objc_raise_exception(env, "NSInvalidArgumentException",
-                       "-[UIPopoverController initWithContentViewController:] called when not running under "
-                       "UIUserInterfaceIdiomPad.");
-}
-
 constexpr HostMethod kTableViewControllerMethods[] = {
     {"init", host_fn<&TVC_init>},
     {"initWithStyle:", host_fn<&TVC_initWithStyle>},
@@ -118,12 +112,8 @@ constexpr HostMethod kTableViewControllerMethods[] = {
     {"viewWillAppear:", host_fn<&TVC_viewWillAppear>},
     {"dealloc", host_fn<&TVC_dealloc>},
 };
-constexpr HostMethod kPopoverMethods[] = {
-    {"initWithContentViewController:", host_fn<&Popover_init>},
-};
 constexpr HostClassDescriptor kControlsClasses[] = {
     {"UITableViewController", {}, kTableViewControllerMethods, "UIViewController"},
-    {"UIPopoverController", {}, kPopoverMethods, "NSObject"},
 };
 
 }  // namespace

@@ -28,5 +28,7 @@ inline GuestAddr ui_view_controller_super_send(Environment& env, GuestAddr self,
 }
 
 std::span<const HostClassDescriptor> uikit_table_view_controller_classes();
+// UIPopoverController and the view that covers the window while a popover shows (popover.cpp).
+std::span<const HostClassDescriptor> uikit_popover_classes();
 
 }  // namespace vh

@@ -372,6 +372,9 @@ void UIRectClip(Environment& env, CGRect rect) {
 // listens to an accessibility notification.
 bool UIAccessibilityIsOff(Environment&) { return false; }
 void UIAccessibilityPostNotification(Environment&, uint32_t, GuestAddr) {}
+// Zoom is off as well: a focus change has nothing to follow it and no gesture conflicts with it.
+void UIAccessibilityZoomFocusChanged(Environment&, uint32_t, CGRect, GuestAddr) {}
+void UIAccessibilityRegisterGestureConflictWithZoom(Environment&) {}
 
 // PDF contexts are never made: a file is not written, the data stays as it is, and drawing
 // between the begin and end calls has no context to draw into.
@@ -428,6 +431,9 @@ constexpr HostFunctionEntry kModFunctions[] = {
     {"_UIAccessibilityIsMonoAudioEnabled", host_fn<&UIAccessibilityIsOff>, HostCallKind::leaf},
     {"_UIAccessibilityIsClosedCaptioningEnabled", host_fn<&UIAccessibilityIsOff>, HostCallKind::leaf},
     {"_UIAccessibilityPostNotification", host_fn<&UIAccessibilityPostNotification>, HostCallKind::leaf},
+    {"_UIAccessibilityZoomFocusChanged", host_fn<&UIAccessibilityZoomFocusChanged>, HostCallKind::leaf},
+    {"_UIAccessibilityRegisterGestureConflictWithZoom", host_fn<&UIAccessibilityRegisterGestureConflictWithZoom>,
+     HostCallKind::leaf},
     {"_UIGraphicsBeginPDFContextToFile", host_fn<&UIGraphicsBeginPDFContextToFile>},
     {"_UIGraphicsBeginPDFContextToData", host_fn<&UIGraphicsBeginPDFContextToData>},
     {"_UIGraphicsBeginPDFPage", host_fn<&UIGraphicsNoPDFContext>},

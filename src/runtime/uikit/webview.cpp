@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+
 #include "runtime/uikit/webview.h"
 
 #include "runtime/abi/adapter.h"
@@ -29,6 +31,7 @@
 #include "runtime/objc/records.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/shared_objects.h"
+#include "runtime/uikit/view.h"
 
 namespace vh {
 
@@ -183,9 +186,24 @@ uint32_t UIWebView_dataDetectorTypes(Environment& env, GuestAddr self, GuestAddr
   const UiWebViewState* extra = objc_record_peek<UiWebViewState>(env, self);
   return extra ? extra->data_detector_types : 1;
 }
+// The scroll view the page would scroll in: made on first use to fill the web view, as its
+// subview, sized with it.
+GuestAddr UIWebView_scrollView(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr made = ui_ext_web_view(env, self).scroll_view) return made;
+  const CGRect frame = ui_view_frame(env, self);
+  const uint32_t bounds[] = {0, 0, std::bit_cast<uint32_t>(frame.size.width), std::bit_cast<uint32_t>(frame.size.height)};
+  GuestAddr scroll = objc_send_class_message(env, "UIScrollView", "alloc", {}).first;
+  scroll = objc_send_message(env, scroll, objc_intern_selector(env, "initWithFrame:"), bounds).first;
+  objc_send_named(env, scroll, "setAutoresizingMask:", {18});
+  objc_send_named(env, self, "addSubview:", {scroll});
+  ui_ext_web_view(env, self).scroll_view = scroll;
+  return scroll;
+}
 void UIWebView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (std::optional<UiWebViewState> extra = ui_ext_take_web_view(env, self); extra && extra->request)
-    objc_release(env, extra->request);
+  if (std::optional<UiWebViewState> extra = ui_ext_take_web_view(env, self)) {
+    if (extra->request) objc_release(env, extra->request);
+    if (extra->scroll_view) objc_release(env, extra->scroll_view);
+  }
   if (UiMiscState* m = env_state_if<UiMiscState>(env)) m->web_views.erase(self);
   ui_view_super_send(env, self, "dealloc");
 }
@@ -219,6 +237,7 @@ constexpr HostMethod kWebviewMethods[] = {
     {"scalesPageToFit", host_fn<&UIWebView_scalesPageToFit>, HostCallKind::leaf},
     {"setDataDetectorTypes:", host_fn<&UIWebView_setDataDetectorTypes>, HostCallKind::leaf},
     {"dataDetectorTypes", host_fn<&UIWebView_dataDetectorTypes>, HostCallKind::leaf},
+    {"scrollView", host_fn<&UIWebView_scrollView>},
 };
 
 constexpr HostMethod kCategoryMethods[] = {

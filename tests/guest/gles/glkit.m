@@ -16,6 +16,7 @@
 static int draws;
 static CGRect last_rect;
 static GLint drawn_framebuffer = -1;
+static int two_tone;  /* the drawing's upper half red, for the snapshot */
 
 /* The internal format of the renderbuffer at an attachment of the bound framebuffer, 0 for none. */
 static int attached_format(GLenum attachment) {
@@ -35,6 +36,14 @@ static int attached_format(GLenum attachment) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawn_framebuffer);
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (two_tone) {
+        GLint w = (GLint)[view drawableWidth], h = (GLint)[view drawableHeight];
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, h / 2, w, h - h / 2);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
 }
 - (void)applicationDidFinishLaunching:(UIApplication *)app {
     UIWindow *window = [[UIWindow alloc] initWithFrame:CGRectMake(0, 0, 320, 480)];
@@ -52,6 +61,22 @@ static int attached_format(GLenum attachment) {
     [view display];
     printf("displayed: %d x %d, draws %d, rect %g %g %g %g\n", (int)[view drawableWidth], (int)[view drawableHeight],
            draws, last_rect.origin.x, last_rect.origin.y, last_rect.size.width, last_rect.size.height);
+    /* A snapshot draws afresh and reads the picture back the right way up: GL's upper half is
+       the image's top. */
+    int shots_before = draws;
+    two_tone = 1;
+    UIImage *shot = [view snapshot];
+    two_tone = 0;
+    CGImageRef cg = [shot CGImage];
+    unsigned char px[8] = {0};
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef probe = CGBitmapContextCreate(px, 1, 2, 8, 4, rgb, kCGImageAlphaPremultipliedLast);
+    CGContextDrawImage(probe, CGRectMake(0, 0, 1, 2), cg);
+    printf("snapshot: draws +%d, %g x %g points at scale %g, %d x %d pixels, top %d %d %d %d, bottom %d %d %d %d\n",
+           draws - shots_before, [shot size].width, [shot size].height, [shot scale], (int)CGImageGetWidth(cg),
+           (int)CGImageGetHeight(cg), px[0], px[1], px[2], px[3], px[4], px[5], px[6], px[7]);
+    CGContextRelease(probe);
+    CGColorSpaceRelease(rgb);
     /* The drawable's framebuffer has a name of the app's own, which it can bind again. */
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, drawn_framebuffer);
@@ -81,8 +106,8 @@ static int attached_format(GLenum attachment) {
     [window addSubview:bare];
     int before = draws;
     [bare display];
-    printf("no context: draws +%d, drawable %d x %d\n", draws - before, (int)[bare drawableWidth],
-           (int)[bare drawableHeight]);
+    printf("no context: draws +%d, drawable %d x %d, snapshot %s\n", draws - before, (int)[bare drawableWidth],
+           (int)[bare drawableHeight], [bare snapshot] ? "some" : "nil");
 
     before = draws;
     [view setNeedsDisplay];

@@ -180,6 +180,114 @@ static void collection_cases(void) {
     printf("valueForProperty: non-nil answers %d of %u keys\n", answered, (unsigned)(sizeof keys / sizeof keys[0]));
 }
 
+/* An item of the app's own that answers some properties, as a real library's items would. */
+@interface AppItem : MPMediaItem {
+@public
+    int type;
+}
+@end
+@implementation AppItem
+- (id)valueForProperty:(NSString *)property {
+    if ([property isEqualToString:MPMediaItemPropertyMediaType]) return [NSNumber numberWithInt:type];
+    if ([property isEqualToString:MPMediaItemPropertyTitle]) return @"Song";
+    return nil;
+}
+@end
+
+static id round_trip(id object) {
+    return [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:object]];
+}
+
+static void more_symbol_cases(void) {
+    NSString *const keys[] = {
+        MPMediaItemPropertyAlbumArtist, MPMediaItemPropertyAlbumTrackCount, MPMediaItemPropertyAlbumTrackNumber,
+        MPMediaItemPropertyArtwork, MPMediaItemPropertyBeatsPerMinute, MPMediaItemPropertyComments,
+        MPMediaItemPropertyComposer, MPMediaItemPropertyDiscCount, MPMediaItemPropertyDiscNumber,
+        MPMediaItemPropertyGenre, MPMediaItemPropertyIsCompilation, MPMediaItemPropertyLastPlayedDate,
+        MPMediaItemPropertyLyrics, MPMediaItemPropertyPlayCount, MPMediaItemPropertyRating,
+        MPMediaItemPropertyReleaseDate, MPMediaItemPropertySkipCount, MPMediaItemPropertyUserGrouping,
+        MPMediaItemPropertyAlbumPersistentID, MPMediaItemPropertyArtistPersistentID,
+        MPMediaItemPropertyAlbumArtistPersistentID, MPMediaItemPropertyComposerPersistentID,
+        MPMediaItemPropertyGenrePersistentID, MPMediaItemPropertyPodcastPersistentID, MPMediaItemPropertyPodcastTitle,
+        MPMediaLibraryDidChangeNotification, MPMovieMediaTypesAvailableNotification,
+        MPMovieSourceTypeAvailableNotification, MPMoviePlayerIsAirPlayVideoActiveDidChangeNotification,
+        MPMoviePlayerNowPlayingMovieDidChangeNotification, MPMoviePlayerThumbnailImageRequestDidFinishNotification,
+        MPMoviePlayerThumbnailImageKey, MPMoviePlayerThumbnailTimeKey, MPMoviePlayerThumbnailErrorKey,
+    };
+    for (unsigned i = 0; i < sizeof keys / sizeof keys[0]; i++) printf("more symbol %u: %s\n", i, text(keys[i]));
+    printf("every filterable key filters: %d %d %d\n", (int)[MPMediaEntity canFilterByProperty:MPMediaItemPropertyGenre],
+           (int)[MPMediaItem canFilterByProperty:MPMediaItemPropertyAlbumArtist],
+           (int)[MPMediaItemCollection canFilterByProperty:MPMediaItemPropertyIsCompilation]);
+}
+
+static void grouping_property_cases(void) {
+    for (int g = 0; g <= 8; g++)
+        printf("grouping %d: title %s, persistent ID %s\n", g, text([MPMediaItem titlePropertyForGroupingType:g]),
+               text([MPMediaItem persistentIDPropertyForGroupingType:g]));
+}
+
+static void entity_cases(void) {
+    AppItem *music = [[[AppItem alloc] init] autorelease], *book = [[[AppItem alloc] init] autorelease];
+    music->type = MPMediaTypeMusic;
+    book->type = MPMediaTypeAudioBook;
+    MPMediaItemCollection *both = [MPMediaItemCollection collectionWithItems:[NSArray arrayWithObjects:music, book, nil]];
+    printf("media types: of two app items %u, of system items %u, of none %u\n", (unsigned)[both mediaTypes],
+           (unsigned)[[MPMediaItemCollection collectionWithItems:[NSArray arrayWithObject:[[[MPMediaItem alloc] init] autorelease]]] mediaTypes],
+           (unsigned)[[MPMediaItemCollection collectionWithItems:nil] mediaTypes]);
+    NSSet *asked = [NSSet setWithObjects:MPMediaItemPropertyTitle, MPMediaItemPropertyGenre, nil];
+    __block int calls = 0, answered = 0;
+    [music enumerateValuesForProperties:asked usingBlock:^(NSString *property, id value, BOOL *stop) {
+        calls++;
+        if ([property isEqualToString:MPMediaItemPropertyTitle] && [value isEqualToString:@"Song"]) answered++;
+        if ([property isEqualToString:MPMediaItemPropertyGenre] && value == nil) answered++;
+    }];
+    printf("enumerate values: calls %d, as valueForProperty: answers %d\n", calls, answered);
+    calls = 0;
+    [music enumerateValuesForProperties:asked usingBlock:^(NSString *property, id value, BOOL *stop) {
+        calls++;
+        *stop = YES;
+    }];
+    printf("enumerate values, stopped at the first: calls %d\n", calls);
+    calls = 0;
+    [music enumerateValuesForProperties:nil usingBlock:^(NSString *property, id value, BOOL *stop) { calls++; }];
+    printf("enumerate no properties: calls %d\n", calls);
+}
+
+static void query_extra_cases(void) {
+    MPMediaQuery *q = [MPMediaQuery albumsQuery];
+    printf("sections: items %u, collections %u\n", (unsigned)[[q itemSections] count],
+           (unsigned)[[q collectionSections] count]);
+    MPMediaPropertyPredicate *p = [MPMediaPropertyPredicate predicateWithValue:@"a" forProperty:MPMediaItemPropertyArtist];
+    MPMediaPropertyPredicate *p2 = [MPMediaPropertyPredicate predicateWithValue:@"b" forProperty:MPMediaItemPropertyGenre
+                                                                 comparisonType:MPMediaPredicateComparisonContains];
+    [q addFilterPredicate:p];
+    [q setFilterPredicates:[NSSet setWithObjects:p2, nil]];
+    printf("set predicates: set of %u, the new one %d\n", set_count(q), [[q filterPredicates] anyObject] == p2);
+    [q setFilterPredicates:nil];
+    printf("set nil predicates: set of %u\n", set_count(q));
+    [q setFilterPredicates:[NSSet setWithObjects:p, p2, nil]];
+    MPMediaQuery *mine = [MyQuery genresQuery];
+    [mine addFilterPredicate:p];
+    MPMediaQuery *copy = [[q copy] autorelease];
+    MPMediaQuery *copied_mine = [[mine copy] autorelease];
+    printf("copy: another object %d, grouping %d, same predicates %d, of the subclass %s\n", copy != q,
+           (int)[copy groupingType], [[copy filterPredicates] isEqualToSet:[q filterPredicates]],
+           [NSStringFromClass([copied_mine class]) UTF8String]);
+    [copy addFilterPredicate:[MPMediaPropertyPredicate predicateWithValue:@"c" forProperty:MPMediaItemPropertyTitle]];
+    printf("copy changed: original set of %u, copy set of %u\n", set_count(q), set_count(copy));
+
+    MPMediaQuery *back = round_trip(q);
+    MPMediaPropertyPredicate *pb = round_trip(p2);
+    printf("archived query: grouping %d, set of %u, class %s\n", (int)[back groupingType], set_count(back),
+           [NSStringFromClass([back class]) UTF8String]);
+    printf("archived predicate: property %s, value %s, comparison %d\n", text([pb property]), text([pb value]),
+           (int)[pb comparisonType]);
+    AppItem *item = [[[AppItem alloc] init] autorelease];
+    MPMediaItemCollection *c = round_trip([MPMediaItemCollection collectionWithItems:[NSArray arrayWithObjects:item, item, nil]]);
+    printf("archived collection: count %u, representative of the app's class %d\n", (unsigned)[c count],
+           [[c representativeItem] isKindOfClass:[AppItem class]]);
+}
+
 int main(void) {
     @autoreleasepool {
         symbol_cases();
@@ -187,6 +295,10 @@ int main(void) {
         query_cases();
         predicate_cases();
         collection_cases();
+        more_symbol_cases();
+        grouping_property_cases();
+        entity_cases();
+        query_extra_cases();
     }
     printf("done\n");
     return 0;

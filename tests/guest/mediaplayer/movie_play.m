@@ -50,6 +50,14 @@ static const char *short_name(NSString *name) {
         }
         return;
     }
+    if ([n name] == MPMoviePlayerThumbnailImageRequestDidFinishNotification) {
+        NSDictionary *info = [n userInfo];
+        printf("  %s: time %.1f, image %s, error %s\n", short_name([n name]),
+               [[info objectForKey:MPMoviePlayerThumbnailTimeKey] doubleValue],
+               [info objectForKey:MPMoviePlayerThumbnailImageKey] ? "some" : "none",
+               [info objectForKey:MPMoviePlayerThumbnailErrorKey] ? "some" : "none");
+        return;
+    }
     printf("  %s: playback state %d, load state %d\n", short_name([n name]), (int)[p playbackState], (int)[p loadState]);
 }
 @end
@@ -169,6 +177,55 @@ int main(void) {
         printf("playing again after the finish %d\n", (int)[p playbackState] == 1);
         until_finish(5);
 
+        printf("fixed answers: air play allowed %d, active %d, logs %d %d, timed metadata %d, source type %d, media types %u\n",
+               (int)[p allowsAirPlay], (int)[p isAirPlayVideoActive], [p accessLog] != nil, [p errorLog] != nil,
+               [p timedMetadata] != nil, (int)[p movieSourceType], (unsigned)[p movieMediaTypes]);
+        UIView *background = [p backgroundView];
+        printf("background view: kept %d, under the picture's view %d, its size %d\n", [p backgroundView] == background,
+               [background superview] == [p view],
+               [background bounds].size.width == [[p view] bounds].size.width && [background bounds].size.height == [[p view] bounds].size.height);
+
+        printf("rate 2 while playing:\n");
+        [p setEndPlaybackTime:-1];
+        [p play];
+        [p setCurrentPlaybackRate:2.0f];
+        double fast_from = now();
+        spin(0.2);
+        double fast_time = [p currentPlaybackTime], fast_clock = now() - fast_from;
+        printf("rate %.1f, time moved about twice as far as the clock %d\n", [p currentPlaybackRate],
+               fast_time > 1.5 * fast_clock && fast_time < 2.5 * fast_clock + 0.05);
+        [p setCurrentPlaybackRate:0.0f];
+        printf("rate 0: state %d, rate %.1f\n", (int)[p playbackState], [p currentPlaybackRate]);
+        [p setCurrentPlaybackRate:1.0f];
+        printf("rate 1 plays: state %d, rate %.1f\n", (int)[p playbackState], [p currentPlaybackRate]);
+        [p pause];
+        [p setCurrentPlaybackTime:0.2];
+
+        printf("seeking forward while paused:\n");
+        [p beginSeekingForward];
+        printf("state %d, rate %.1f\n", (int)[p playbackState], [p currentPlaybackRate]);
+        spin(0.1);
+        [p endSeeking];
+        double sought = [p currentPlaybackTime];
+        printf("ended: state %d, time moved forward %d\n", (int)[p playbackState], sought > 0.3);
+        printf("seeking backward while playing:\n");
+        [p play];
+        [p beginSeekingBackward];
+        spin(0.05);
+        [p endSeeking];
+        printf("ended: state %d, time moved back %d\n", (int)[p playbackState], [p currentPlaybackTime] < sought);
+        [p pause];
+
+        printf("thumbnails at 0.1 and 0.2, then a request cancelled:\n");
+        [p requestThumbnailImagesAtTimes:[NSArray arrayWithObjects:[NSNumber numberWithDouble:0.1],
+                                                                   [NSNumber numberWithDouble:0.2], nil]
+                              timeOption:0];
+        spin(0.02);
+        [p requestThumbnailImagesAtTimes:[NSArray arrayWithObject:[NSNumber numberWithDouble:0.3]] timeOption:0];
+        [p cancelAllThumbnailImageRequests];
+        spin(0.02);
+        [p stop];
+
         printf("a new content URL while playing:\n");
         [p setEndPlaybackTime:-1];
         [p play];
@@ -182,6 +239,7 @@ int main(void) {
         until_finish(5);
         took = now() - played;
         printf("finished when the clock passed the sound's duration %d\n", took >= sound - 0.02);
+        printf("sound only: media types %u\n", (unsigned)[p movieMediaTypes]);
         [p release];
 
         [[NSNotificationCenter defaultCenter] removeObserver:o];

@@ -2,7 +2,7 @@
    selections (logged into one line per case), the frames of bars and content views, the
    superclass calls, autorotation. Built three more ways: -DCATEGORY (an app category on
    UIViewController under initWithNibName:bundle:), -DTAP (the back button tapped from the command
-   line; the pop ends the app), -DPOPOVER (an iPad app refused a popover), and run in landscape from a seeded orientation file. */
+   line; the pop ends the app), -DPOPOVER (an iPhone app refused a popover), and run in landscape from a seeded orientation file. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -93,6 +93,11 @@ int main(void) {
     printf("set: inline %d, needs action %d, air play %d, phone numbers %d\n", [web allowsInlineMediaPlayback],
            [web mediaPlaybackRequiresUserAction], [web mediaPlaybackAllowsAirPlay], [web detectsPhoneNumbers]);
 
+    UIScrollView *scroll = [web scrollView];
+    [web setFrame:CGRectMake(0, 0, 100, 60)];
+    printf("scroll view: kept %d, a subview %d, a scroll view %d, sized with the page %g x %g\n", [web scrollView] == scroll,
+           [scroll superview] == web, [scroll isKindOfClass:[UIScrollView class]], [scroll bounds].size.width,
+           [scroll bounds].size.height);
     printf("page before any load: %08X\n", drawn(web));
     [web setDelegate:w];
     [web reload];

@@ -89,7 +89,12 @@ void render_voice(MixerVoice& v, float* out, size_t frames_out, int channels, do
   // finite advances silently. Either way it must not turn the whole buffer into NaN.
   if (!std::isfinite(step) || !std::isfinite(v.position)) return;
   const bool audible = finite(v.gain, v.left_gain, v.right_gain);
-  for (size_t f = 0; f < frames_out; ++f) {
+  size_t first = 0;
+  if (v.delay_frames > 0) {
+    first = static_cast<size_t>(std::min<uint64_t>(v.delay_frames, frames_out));
+    v.delay_frames -= first;
+  }
+  for (size_t f = first; f < frames_out; ++f) {
     uint64_t idx = frame_index(v.position);
     // The common case, a voice at the output rate standing on a whole frame: every frame of
     // the run before the sound's last one has frac 0 and neighbour idx + 1, so the same
@@ -294,6 +299,24 @@ bool audio_mixer_play_looped(Mixer& m, uint64_t id, float gain, int32_t loops) {
 bool audio_mixer_pause(Mixer& m, uint64_t id) {
   return with_voice(m, id, false, [](MixerVoice& v) {
     v.playing = false;
+    v.delay_frames = 0;
+    return true;
+  });
+}
+
+bool audio_mixer_set_delay(Mixer& m, uint64_t id, uint64_t output_frames) {
+  return with_voice(m, id, false, [&](MixerVoice& v) {
+    v.delay_frames = output_frames;
+    return true;
+  });
+}
+
+bool audio_mixer_set_rate_and_balance(Mixer& m, uint64_t id, float rate, float left_gain,
+                                      float right_gain) {
+  return with_voice(m, id, false, [&](MixerVoice& v) {
+    v.rate = rate;
+    v.left_gain = left_gain;
+    v.right_gain = right_gain;
     return true;
   });
 }

@@ -23,6 +23,9 @@ struct MixerSound {
   std::vector<float> samples;
   uint32_t sample_rate = 44100;
   bool mono = false;
+  // What the source was before decoding (0 when not known): its channel count and format ID.
+  uint32_t source_channels = 0;
+  uint32_t source_format = 0;
   size_t frames() const { return samples.size() / 2; }
 };
 using SharedSound = std::shared_ptr<const MixerSound>;
@@ -35,6 +38,7 @@ struct MixerVoice {
   float gain = 1.0f;
   float rate = 1.0f;
   int32_t loops_left = 0;  // 0 stop at the end, n > 0 n more times, negative for ever
+  uint64_t delay_frames = 0;  // output frames of silence before a playing voice starts
   bool playing = false;
   bool finished = false;
 };
@@ -103,6 +107,11 @@ bool audio_mixer_play(Mixer& m, uint64_t id);
 bool audio_mixer_set_loops(Mixer& m, uint64_t id, int32_t loops);
 bool audio_mixer_play_looped(Mixer& m, uint64_t id, float gain, int32_t loops);
 bool audio_mixer_pause(Mixer& m, uint64_t id);
+// A playing voice waits this many output frames before it sounds; pausing drops the wait.
+bool audio_mixer_set_delay(Mixer& m, uint64_t id, uint64_t output_frames);
+// The voice's speed (1 normal) and its left and right gains, leaving gain and loops as they are.
+bool audio_mixer_set_rate_and_balance(Mixer& m, uint64_t id, float rate, float left_gain,
+                                      float right_gain);
 bool audio_mixer_set_voice_params(Mixer& m, uint64_t id, float gain, float rate, float left_gain,
                                   float right_gain, bool looping);
 std::vector<uint64_t> audio_mixer_take_finished(Mixer& m);

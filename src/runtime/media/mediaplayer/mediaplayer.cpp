@@ -10,6 +10,7 @@
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/equality.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_constants.h"
@@ -48,6 +49,43 @@ bool MPMediaItem_class_canFilterByProperty(Environment& env, GuestAddr, GuestAdd
   const std::string text = ns_string_to_utf8(env, property);
   return std::find(std::begin(kFilterableProperties), std::end(kFilterableProperties), text) !=
          std::end(kFilterableProperties);
+}
+
+// The property of a grouping's title and of its persistent ID, for the grouping types 0-7 (title,
+// album, artist, album artist, composer, genre, playlist, podcast title); nil for any other.
+constexpr std::string_view kGroupingTitleProperties[] = {"title", "albumTitle", "artist", "albumArtist",
+                                                          "composer", "genre", "name", "podcastTitle"};
+constexpr std::string_view kGroupingPersistentIDProperties[] = {
+    "persistentID", "albumPersistentID", "artistPersistentID", "albumArtistPersistentID",
+    "composerPersistentID", "genrePersistentID", "playlistPersistentID", "podcastPersistentID"};
+
+template <const std::string_view (&Table)[8]>
+GuestAddr MPMediaItem_class_propertyForGroupingType(Environment& env, GuestAddr, GuestAddr, uint32_t grouping) {
+  return grouping < 8 ? ns_string_intern(env, Table[grouping]) : 0;
+}
+
+// ---- MPMediaEntity ----
+
+// Each property of the set with what valueForProperty: answers for it (a subclass's own answer
+// included), until the block sets its stop flag.
+void MPMediaEntity_enumerateValuesForProperties(Environment& env, GuestAddr self, GuestAddr, GuestAddr properties,
+                                                GuestAddr block) {
+  constexpr std::string_view kMethod = "-[MPMediaEntity enumerateValuesForProperties:usingBlock:]";
+  ns_check_block(env, block, kMethod);
+  const std::vector<GuestAddr> keys = properties ? ns_set_to_vec(env, properties) : std::vector<GuestAddr>{};
+  ns_enumerate_with_block(env, block, kMethod, keys.size(), [&](size_t i) {
+    return std::pair<uint32_t, uint32_t>(keys[i], objc_send_named(env, self, "valueForProperty:", {keys[i]}));
+  });
+}
+// An entity of the empty library keeps nothing to archive.
+void MPMedia_encodeNothing(Environment&, GuestAddr, GuestAddr, GuestAddr) {}
+GuestAddr MPMedia_initWithCoder(Environment&, GuestAddr self, GuestAddr, GuestAddr) { return self; }
+
+void encode_object(Environment& env, GuestAddr coder, GuestAddr object, std::string_view key) {
+  objc_send_named(env, coder, "encodeObject:forKey:", {object, ns_string_intern(env, key)});
+}
+GuestAddr decode_object(Environment& env, GuestAddr coder, std::string_view key) {
+  return objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, key)});
 }
 
 // ---- MPMediaQuery ----
@@ -91,6 +129,36 @@ GuestAddr MPMediaQuery_filterPredicates(Environment& env, GuestAddr self, GuestA
   return objc_autorelease(env, set);
 }
 GuestAddr MPMediaQuery_items(Environment& env, GuestAddr, GuestAddr) { return new_empty_array(env); }
+// Replaces the list with the set's members, each retained, releasing the entries it replaces.
+void MPMediaQuery_setFilterPredicates(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr set) {
+  MPMediaQuery_initWithFilterPredicates(env, self, cmd, set);
+}
+// A new query of the same class with the same predicates and grouping.
+GuestAddr MPMediaQuery_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  const MediaQueryState original = query_state(env, self);
+  for (GuestAddr p : original.predicates) objc_retain(env, p);
+  const GuestAddr copy = objc_alloc_instance(env, env_cpu(env).memory().read_u32(self));
+  objc_host_object_insert_mpquery(objc_runtime(env), copy, original);
+  return copy;
+}
+void MPMediaQuery_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const MediaQueryState s = query_state(env, self);
+  std::vector<GuestAddr> present;
+  std::copy_if(s.predicates.begin(), s.predicates.end(), std::back_inserter(present), [](GuestAddr p) { return p != 0; });
+  const GuestAddr list = objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), present));
+  encode_object(env, coder, list, "MPMediaQueryFilterPredicates");
+  objc_send_named(env, coder, "encodeInteger:forKey:", {s.grouping_type, ns_string_intern(env, "MPMediaQueryGroupingType")});
+}
+GuestAddr MPMediaQuery_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  std::vector<GuestAddr> predicates = ns_array_to_vec(env, decode_object(env, coder, "MPMediaQueryFilterPredicates"));
+  const uint32_t grouping =
+      objc_send_named(env, coder, "decodeIntegerForKey:", {ns_string_intern(env, "MPMediaQueryGroupingType")});
+  for (GuestAddr p : predicates) objc_retain(env, p);
+  MediaQueryState& s = query_state(env, self);
+  s.grouping_type = grouping;
+  release_all(env, std::exchange(s.predicates, std::move(predicates)));
+  return self;
+}
 void MPMediaQuery_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (MediaQueryState* s = objc_host_object_get_mpquery(objc_runtime(env), self)) {
     const std::vector<GuestAddr> entries = s->predicates;
@@ -127,6 +195,25 @@ GuestAddr MPMediaPropertyPredicate_property(Environment& env, GuestAddr self, Gu
 uint32_t MPMediaPropertyPredicate_comparisonType(Environment& env, GuestAddr self, GuestAddr) {
   const MediaPropertyPredicateState* s = objc_host_object_get_mppredicate(objc_runtime(env), self);
   return s ? s->comparison_type : 0;
+}
+void MPMediaPropertyPredicate_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const MediaPropertyPredicateState* found = objc_host_object_get_mppredicate(objc_runtime(env), self);
+  const MediaPropertyPredicateState s = found ? *found : MediaPropertyPredicateState{};
+  encode_object(env, coder, s.value, "MPMediaPropertyPredicateValue");
+  encode_object(env, coder, s.property, "MPMediaPropertyPredicateProperty");
+  objc_send_named(env, coder, "encodeInteger:forKey:",
+                  {s.comparison_type, ns_string_intern(env, "MPMediaPropertyPredicateComparisonType")});
+}
+GuestAddr MPMediaPropertyPredicate_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const GuestAddr value = decode_object(env, coder, "MPMediaPropertyPredicateValue");
+  const GuestAddr property = decode_object(env, coder, "MPMediaPropertyPredicateProperty");
+  const uint32_t type = objc_send_named(env, coder, "decodeIntegerForKey:",
+                                        {ns_string_intern(env, "MPMediaPropertyPredicateComparisonType")});
+  if (objc_host_object_get_mppredicate(objc_runtime(env), self)) return self;  // already made
+  objc_retain(env, value);
+  const GuestAddr copy = property ? objc_send_message(env, property, objc_intern_selector(env, "copy")).first : 0;
+  objc_host_object_insert_mppredicate(objc_runtime(env), self, MediaPropertyPredicateState{value, copy, type});
+  return self;
 }
 constexpr HostFn kPredicateDealloc = host_fn<&objc_dealloc_releasing<MediaPropertyPredicateState,
                                     &MediaPropertyPredicateState::value,
@@ -171,6 +258,23 @@ GuestAddr MPMediaItemCollection_representativeItem(Environment& env, GuestAddr s
   const MediaItemCollectionState* s = objc_host_object_get_mpcollection(objc_runtime(env), self);
   return s && !s->items.empty() ? s->items.front() : 0;
 }
+// The media types of the items, as each answers for its media type property, together.
+uint32_t MPMediaItemCollection_mediaTypes(Environment& env, GuestAddr self, GuestAddr) {
+  const MediaItemCollectionState* s = objc_host_object_get_mpcollection(objc_runtime(env), self);
+  const std::vector<GuestAddr> items = s ? s->items : std::vector<GuestAddr>{};
+  uint32_t types = 0;
+  for (GuestAddr item : items) {
+    const GuestAddr value = objc_send_named(env, item, "valueForProperty:", {ns_string_intern(env, "mediaType")});
+    if (value) types |= objc_send_named(env, value, "unsignedIntegerValue");
+  }
+  return types;
+}
+void MPMediaItemCollection_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  encode_object(env, coder, MPMediaItemCollection_items(env, self, 0), "MPMediaItemCollectionItems");
+}
+GuestAddr MPMediaItemCollection_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  return MPMediaItemCollection_initWithItems(env, self, 0, decode_object(env, coder, "MPMediaItemCollectionItems"));
+}
 void MPMediaItemCollection_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (MediaItemCollectionState* s = objc_host_object_get_mpcollection(objc_runtime(env), self)) {
     const std::vector<GuestAddr> items = s->items;
@@ -204,6 +308,12 @@ const HostMethod kQueryMethods[] = {
      HostCallKind::leaf},
     {"items", host_fn<&MPMediaQuery_items>},
     {"collections", host_fn<&MPMediaQuery_items>},
+    {"itemSections", host_fn<&MPMediaQuery_items>},
+    {"collectionSections", host_fn<&MPMediaQuery_items>},
+    {"setFilterPredicates:", host_fn<&MPMediaQuery_setFilterPredicates>},
+    {"copyWithZone:", host_fn<&MPMediaQuery_copyWithZone>},
+    {"encodeWithCoder:", host_fn<&MPMediaQuery_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&MPMediaQuery_initWithCoder>},
     {"dealloc", host_fn<&MPMediaQuery_dealloc>},
 };
 const HostMethod kPredicateClassMethods[] = {
@@ -214,10 +324,27 @@ const HostMethod kPredicateMethods[] = {
     {"value", host_fn<&MPMediaPropertyPredicate_value>, HostCallKind::leaf},
     {"property", host_fn<&MPMediaPropertyPredicate_property>, HostCallKind::leaf},
     {"comparisonType", host_fn<&MPMediaPropertyPredicate_comparisonType>, HostCallKind::leaf},
+    {"encodeWithCoder:", host_fn<&MPMediaPropertyPredicate_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&MPMediaPropertyPredicate_initWithCoder>},
     {"dealloc", kPredicateDealloc},
+};
+const HostMethod kBasePredicateMethods[] = {
+    {"encodeWithCoder:", host_fn<&MPMedia_encodeNothing>, HostCallKind::leaf},
+    {"initWithCoder:", host_fn<&MPMedia_initWithCoder>, HostCallKind::leaf},
+};
+const HostMethod kEntityClassMethods[] = {
+    {"canFilterByProperty:", host_fn<&MPMediaItem_class_canFilterByProperty>},
 };
 const HostMethod kEntityMethods[] = {
     {"valueForProperty:", &host_stub_return_zero, HostCallKind::leaf},
+    {"enumerateValuesForProperties:usingBlock:", host_fn<&MPMediaEntity_enumerateValuesForProperties>},
+    {"encodeWithCoder:", host_fn<&MPMedia_encodeNothing>, HostCallKind::leaf},
+    {"initWithCoder:", host_fn<&MPMedia_initWithCoder>, HostCallKind::leaf},
+};
+const HostMethod kItemClassMethods[] = {
+    {"titlePropertyForGroupingType:", host_fn<&MPMediaItem_class_propertyForGroupingType<kGroupingTitleProperties>>},
+    {"persistentIDPropertyForGroupingType:",
+     host_fn<&MPMediaItem_class_propertyForGroupingType<kGroupingPersistentIDProperties>>},
 };
 const HostMethod kCollectionClassMethods[] = {
     {"collectionWithItems:", host_fn<&MPMediaItemCollection_class_collectionWithItems>},
@@ -227,6 +354,9 @@ const HostMethod kCollectionMethods[] = {
     {"count", host_fn<&MPMediaItemCollection_count>, HostCallKind::leaf},
     {"items", host_fn<&MPMediaItemCollection_items>},
     {"representativeItem", host_fn<&MPMediaItemCollection_representativeItem>, HostCallKind::leaf},
+    {"mediaTypes", host_fn<&MPMediaItemCollection_mediaTypes>},
+    {"encodeWithCoder:", host_fn<&MPMediaItemCollection_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&MPMediaItemCollection_initWithCoder>},
     {"dealloc", host_fn<&MPMediaItemCollection_dealloc>},
 };
 }  // namespace
@@ -236,10 +366,10 @@ std::span<const HostClassDescriptor> mediaplayer_classes() {
   static const HostClassDescriptor kClasses[] = {
     {"MPMusicPlayerController", mp_music_player_class_methods(), mp_music_player_methods(), "NSObject"},
     {"MPMediaQuery", kQueryClassMethods, kQueryMethods, "NSObject"},
-    {"MPMediaPredicate", {}, {}, "NSObject"},
+    {"MPMediaPredicate", {}, kBasePredicateMethods, "NSObject"},
     {"MPMediaPropertyPredicate", kPredicateClassMethods, kPredicateMethods, "MPMediaPredicate"},
-    {"MPMediaEntity", {}, kEntityMethods, "NSObject"},
-    {"MPMediaItem", {}, {}, "MPMediaEntity"},
+    {"MPMediaEntity", kEntityClassMethods, kEntityMethods, "NSObject"},
+    {"MPMediaItem", kItemClassMethods, {}, "MPMediaEntity"},
     {"MPMediaItemCollection", kCollectionClassMethods, kCollectionMethods, "MPMediaEntity"},
     {"MPMediaPickerController", {}, mp_media_picker_methods(), "UIViewController"},
     {"MPMoviePlayerController", {}, mp_movie_player_methods(), "NSObject"},
@@ -248,18 +378,9 @@ std::span<const HostClassDescriptor> mediaplayer_classes() {
   return kClasses;
 }
 
-namespace {
-
-const HostMethod kItemCategoryClassMethods[] = {
-    {"canFilterByProperty:", host_fn<&MPMediaItem_class_canFilterByProperty>},
-};
-
-}  // namespace
-
 std::span<const HostCategoryDescriptor> mediaplayer_categories() {
   static const HostCategoryDescriptor kCategories[] = {
       {"MPMusicPlayerController", {}, mp_music_player_category_methods()},
-      {"MPMediaItem", kItemCategoryClassMethods, {}},
       {"UIViewController", {}, mp_view_controller_category_methods()},
   };
   return kCategories;
@@ -294,10 +415,46 @@ constexpr StringConstant kMediaplayerStringConstants[] = {
     {"_MPMediaItemPropertyPersistentID", "persistentID"},
     {"_MPMediaItemPropertyPlaybackDuration", "playbackDuration"},
     {"_MPMediaItemPropertyAssetURL", "assetURL"},
+    {"_MPMediaItemPropertyAlbumArtist", "albumArtist"},
+    {"_MPMediaItemPropertyAlbumTrackCount", "albumTrackCount"},
+    {"_MPMediaItemPropertyAlbumTrackNumber", "albumTrackNumber"},
+    {"_MPMediaItemPropertyArtwork", "artwork"},
+    {"_MPMediaItemPropertyBeatsPerMinute", "beatsPerMinute"},
+    {"_MPMediaItemPropertyComments", "comments"},
+    {"_MPMediaItemPropertyComposer", "composer"},
+    {"_MPMediaItemPropertyDiscCount", "discCount"},
+    {"_MPMediaItemPropertyDiscNumber", "discNumber"},
+    {"_MPMediaItemPropertyGenre", "genre"},
+    {"_MPMediaItemPropertyIsCompilation", "isCompilation"},
+    {"_MPMediaItemPropertyLastPlayedDate", "lastPlayedDate"},
+    {"_MPMediaItemPropertyLyrics", "lyrics"},
+    {"_MPMediaItemPropertyPlayCount", "playCount"},
+    {"_MPMediaItemPropertyRating", "rating"},
+    {"_MPMediaItemPropertyReleaseDate", "releaseDate"},
+    {"_MPMediaItemPropertySkipCount", "skipCount"},
+    {"_MPMediaItemPropertyUserGrouping", "userGrouping"},
+    {"_MPMediaItemPropertyAlbumPersistentID", "albumPersistentID"},
+    {"_MPMediaItemPropertyArtistPersistentID", "artistPersistentID"},
+    {"_MPMediaItemPropertyAlbumArtistPersistentID", "albumArtistPersistentID"},
+    {"_MPMediaItemPropertyComposerPersistentID", "composerPersistentID"},
+    {"_MPMediaItemPropertyGenrePersistentID", "genrePersistentID"},
+    {"_MPMediaItemPropertyPodcastPersistentID", "podcastPersistentID"},
+    {"_MPMediaItemPropertyPodcastTitle", "podcastTitle"},
+    {"_MPMediaLibraryDidChangeNotification", "MPMediaLibraryDidChangeNotification"},
+    {"_MPMovieMediaTypesAvailableNotification", "MPMovieMediaTypesAvailableNotification"},
+    {"_MPMovieSourceTypeAvailableNotification", "MPMovieSourceTypeAvailableNotification"},
+    {"_MPMoviePlayerIsAirPlayVideoActiveDidChangeNotification",
+     "MPMoviePlayerIsAirPlayVideoActiveDidChangeNotification"},
+    {"_MPMoviePlayerNowPlayingMovieDidChangeNotification", "MPMoviePlayerNowPlayingMovieDidChangeNotification"},
+    {"_MPMoviePlayerThumbnailImageRequestDidFinishNotification",
+     "MPMoviePlayerThumbnailImageRequestDidFinishNotification"},
+    {"_MPMoviePlayerThumbnailImageKey", "MPMoviePlayerThumbnailImageKey"},
+    {"_MPMoviePlayerThumbnailTimeKey", "MPMoviePlayerThumbnailTimeKey"},
+    {"_MPMoviePlayerThumbnailErrorKey", "MPMoviePlayerThumbnailErrorKey"},
 };
 
 constexpr auto kDataSymbols = string_constant_symbols<kMediaplayerStringConstants>();
-static_assert(kDataSymbols.size() == 22);
+static_assert(kDataSymbols.size() == 56);
 
 }  // namespace
 

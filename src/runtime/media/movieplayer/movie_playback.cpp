@@ -55,6 +55,16 @@ void set_sound_playing(Environment& env, GuestAddr player, bool on) {
   if (s.loaded && s.loaded->has_sound_voice) audio_mixer_set_playing(audio_mixer_get(env), s.loaded->sound_voice, on);
 }
 
+// The sound track plays at the player's rate.
+void set_sound_rate(Environment& env, GuestAddr player) {
+  const MoviePlayerState& s = state(env, player);
+  if (s.loaded && s.loaded->has_sound_voice)
+    audio_mixer_set_rate_and_balance(audio_mixer_get(env), s.loaded->sound_voice, float(s.rate), 1.0f, 1.0f);
+}
+
+constexpr double kSeekSpeed = 2.0;  // seconds of movie per second while seeking
+constexpr double kMaxRate = 16.0;
+
 void set_playback_state(Environment& env, GuestAddr player, uint32_t playback_state) {
   if (std::exchange(state(env, player).playback_state, playback_state) != playback_state)
     media_movie_player_post(env, player, "MPMoviePlayerPlaybackStateDidChangeNotification");
@@ -182,17 +192,75 @@ const HostMethod kViewControllerCategoryMethods[] = {
 
 double media_movie_player_current_time(Environment& env, GuestAddr player) {
   const MoviePlayerState& s = state(env, player);
-  return s.playback_state == 1 ? now(env) - s.clock_origin : s.position;
+  if (s.seek_direction != 0) {
+    const double t = s.seek_from + s.seek_direction * kSeekSpeed * (now(env) - s.seek_origin);
+    const double end = s.loaded ? s.loaded->duration : 0.0;
+    return std::isnan(t) ? s.seek_from : std::clamp(t, 0.0, std::isnan(end) ? t : std::max(end, 0.0));
+  }
+  return s.playback_state == 1 ? (now(env) - s.clock_origin) * s.rate : s.position;
+}
+
+void media_movie_player_set_rate(Environment& env, GuestAddr player, double rate) {
+  if (!(rate > 0.0)) {
+    media_movie_player_pause(env, player);
+    return;
+  }
+  const double t = media_movie_player_current_time(env, player);
+  MoviePlayerState& s = state(env, player);
+  s.rate = std::min(rate, kMaxRate);
+  if (s.playback_state != 1) return media_movie_player_play(env, player);
+  s.clock_origin = now(env) - t / s.rate;
+  set_sound_rate(env, player);
+}
+
+double media_movie_player_rate(Environment& env, GuestAddr player) {
+  const MoviePlayerState& s = state(env, player);
+  if (s.seek_direction != 0) return s.seek_direction * kSeekSpeed;
+  return s.playback_state == 1 ? s.rate : 0.0;
+}
+
+void media_movie_player_begin_seeking(Environment& env, GuestAddr player, int32_t direction) {
+  if (!media_movie_player_load(env, player)) return;
+  if (state(env, player).seek_direction == direction) return;
+  const double t = media_movie_player_current_time(env, player);
+  MoviePlayerState& s = state(env, player);
+  if (s.seek_direction == 0) s.seek_resume_state = s.playback_state == 1 ? 1 : 2;
+  s.seek_direction = direction;
+  s.seek_origin = now(env);
+  s.seek_from = t;
+  set_sound_playing(env, player, false);
+  set_playback_state(env, player, direction > 0 ? 4 : 5);
+}
+
+void media_movie_player_end_seeking(Environment& env, GuestAddr player) {
+  if (state(env, player).seek_direction == 0) return;
+  const double t = media_movie_player_current_time(env, player);
+  MoviePlayerState& s = state(env, player);
+  s.seek_direction = 0;
+  const uint32_t resume = s.seek_resume_state;
+  const uint32_t seeking = std::exchange(s.playback_state, 2);  // it stands paused where it went
+  media_movie_player_seek(env, player, t);
+  if (!state(env, player).loaded) return;  // the seek met a damaged picture
+  if (resume == 1) return media_movie_player_play(env, player);
+  std::vector<GuestAddr>& list = playing_list(env);
+  if (auto it = std::find(list.begin(), list.end(), player); it != list.end()) {
+    list.erase(it);
+    objc_autorelease(env, player);
+  }
+  state(env, player).playback_state = seeking;
+  set_playback_state(env, player, 2);
 }
 
 void media_movie_player_play(Environment& env, GuestAddr player) {
   if (!media_movie_player_load(env, player)) return;
+  if (state(env, player).seek_direction != 0) return media_movie_player_end_seeking(env, player);
   if (state(env, player).playback_state == 1) return;
   if (state(env, player).playback_state == 0)
     media_movie_player_seek(env, player, state(env, player).initial_playback_time);
   if (!state(env, player).loaded) return;  // the seek met a damaged picture
   MoviePlayerState& s = state(env, player);
-  s.clock_origin = now(env) - s.position;
+  s.clock_origin = now(env) - s.position / s.rate;
+  set_sound_rate(env, player);
   set_sound_playing(env, player, true);
   if (!is_listed(env, player)) {
     objc_retain(env, player);
@@ -205,6 +273,10 @@ void media_movie_player_play(Environment& env, GuestAddr player) {
 }
 
 void media_movie_player_pause(Environment& env, GuestAddr player) {
+  if (state(env, player).seek_direction != 0) {
+    state(env, player).seek_resume_state = 2;
+    return media_movie_player_end_seeking(env, player);
+  }
   if (state(env, player).playback_state == 1) media_movie_player_halt(env, player, 2);
 }
 
@@ -217,6 +289,7 @@ void media_movie_player_stop(Environment& env, GuestAddr player) {
 void media_movie_player_halt(Environment& env, GuestAddr player, uint32_t playback_state) {
   const double t = media_movie_player_current_time(env, player);
   state(env, player).position = playback_state != 0 ? t : 0.0;
+  state(env, player).seek_direction = 0;
   set_sound_playing(env, player, false);
   std::vector<GuestAddr>& list = playing_list(env);
   if (auto it = std::find(list.begin(), list.end(), player); it != list.end()) {
@@ -258,7 +331,7 @@ void media_movie_player_seek(Environment& env, GuestAddr player, double seconds)
   const double x = seconds > 0.0 ? seconds : 0.0;
   MoviePlayerState& s = state(env, player);
   s.position = x;
-  s.clock_origin = now(env) - x;
+  s.clock_origin = now(env) - x / s.rate;
   if (!s.loaded) return;
   if (s.loaded->video)
     if (VideoResult error = media_video_seek(*s.loaded->video, x)) return media_movie_player_decoder_failure(env, player, *error);

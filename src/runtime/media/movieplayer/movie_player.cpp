@@ -17,6 +17,7 @@
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
 #include "runtime/core/host_memory.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/notification.h"
@@ -38,6 +39,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/ca/compositor.h"
 #include "runtime/uikit/screen.h"
+#include "runtime/uikit/view.h"
 
 namespace vh {
 
@@ -137,7 +139,13 @@ bool load(Environment& env, GuestAddr self) {
   s.load_state = 3;
   std::optional<LoadedMovie> previous = std::exchange(s.loaded, std::move(movie));
   if (previous && previous->has_sound_voice) audio_mixer_remove_voice(audio_mixer_get(env), previous->sound_voice);
-  for (std::string_view name : {"MPMovieNaturalSizeAvailableNotification", "MPMovieDurationAvailableNotification",
+  // A source type the app left unknown is known now: a local file.
+  if (s.movie_source_type == 0) {
+    s.movie_source_type = 1;
+    post(env, self, "MPMovieSourceTypeAvailableNotification");
+  }
+  for (std::string_view name : {"MPMovieMediaTypesAvailableNotification",
+                                "MPMovieNaturalSizeAvailableNotification", "MPMovieDurationAvailableNotification",
                                 "MPMoviePlayerLoadStateDidChangeNotification",
                                 "MPMoviePlayerContentPreloadDidFinishNotification"})
     post(env, self, name);
@@ -170,6 +178,7 @@ void MPMoviePlayerController_setContentURL(Environment& env, GuestAddr self, Gue
   if (url) objc_retain(env, url);
   objc_release(env, std::exchange(state(env, self).content_url, url));
   media_movie_player_unload(env, self);
+  post(env, self, "MPMoviePlayerNowPlayingMovieDidChangeNotification");
   if (url) queue_preload(env, self);
 }
 
@@ -232,6 +241,78 @@ void MPMoviePlayerController_thumbnailImageAtTime(Environment& env, GuestAddr, G
   env_guest_crash(env, "MPMoviePlayerController thumbnailImageAtTime:timeOption: is not implemented yet");
 }
 
+// The kinds of track the loaded movie has: 1 video, 2 sound.
+uint32_t MPMoviePlayerController_movieMediaTypes(Environment& env, GuestAddr self, GuestAddr) {
+  const MoviePlayerState& s = state(env, self);
+  if (!s.loaded) return 0;
+  return (s.loaded->video ? 1u : 0u) | (s.loaded->has_sound_voice ? 2u : 0u);
+}
+float MPMoviePlayerController_currentPlaybackRate(Environment& env, GuestAddr self, GuestAddr) {
+  return float(media_movie_player_rate(env, self));
+}
+void MPMoviePlayerController_setCurrentPlaybackRate(Environment& env, GuestAddr self, GuestAddr, float rate) {
+  media_movie_player_set_rate(env, self, rate);
+}
+void MPMoviePlayerController_beginSeekingForward(Environment& env, GuestAddr self, GuestAddr) {
+  media_movie_player_begin_seeking(env, self, 1);
+}
+void MPMoviePlayerController_beginSeekingBackward(Environment& env, GuestAddr self, GuestAddr) {
+  media_movie_player_begin_seeking(env, self, -1);
+}
+void MPMoviePlayerController_endSeeking(Environment& env, GuestAddr self, GuestAddr) {
+  media_movie_player_end_seeking(env, self);
+}
+// A view under the picture, made on first use to fill the player's view.
+GuestAddr MPMoviePlayerController_backgroundView(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr made = state(env, self).background_view) return made;
+  const GuestAddr view = media_movie_player_view(env, self);
+  const CGRect frame = ui_view_frame(env, view);
+  const uint32_t bounds[] = {0, 0, std::bit_cast<uint32_t>(frame.size.width), std::bit_cast<uint32_t>(frame.size.height)};
+  GuestAddr background = objc_send_class_message(env, "UIView", "alloc", {}).first;
+  background = objc_send_message(env, background, objc_intern_selector(env, "initWithFrame:"), bounds).first;
+  objc_send_named(env, background, "setAutoresizingMask:", {18});
+  objc_send_named(env, view, "insertSubview:atIndex:", {background, 0});
+  state(env, self).background_view = background;
+  return background;
+}
+// Thumbnails are not made (a limit of this system): each requested time is answered on a later
+// run-loop pass by the finish notification with its time and an error.
+void MPMoviePlayerController_requestThumbnailImagesAtTimes(Environment& env, GuestAddr self, GuestAddr,
+                                                           GuestAddr times, uint32_t) {
+  std::vector<double> wanted;
+  const GuestAddr double_value = objc_intern_selector(env, "doubleValue");
+  for (GuestAddr number : ns_array_to_vec(env, times)) {
+    const auto [lo, hi] = objc_send_message(env, number, double_value);
+    wanted.push_back(std::bit_cast<double>(uint64_t{hi} << 32 | lo));
+  }
+  if (wanted.empty()) return;
+  const bool queued = !state(env, self).thumbnail_times.empty();
+  std::vector<double>& pending = state(env, self).thumbnail_times;
+  pending.insert(pending.end(), wanted.begin(), wanted.end());
+  if (queued) return;
+  const GuestAddr keep[] = {self};
+  libc_defer_message_send(env, self, "_finishThumbnailRequests", {}, keep);
+}
+void MPMoviePlayerController_finishThumbnailRequests(Environment& env, GuestAddr self, GuestAddr) {
+  const std::vector<double> times = std::exchange(state(env, self).thumbnail_times, {});
+  const GuestAddr name = ns_string_intern(env, "MPMoviePlayerThumbnailImageRequestDidFinishNotification");
+  for (double t : times) {
+    const NsPair pairs[] = {
+        {ns_string_intern(env, "MPMoviePlayerThumbnailTimeKey"), ns_number_new_autoreleased(env, NumberValue::of_double(t))},
+        {ns_string_intern(env, "MPMoviePlayerThumbnailErrorKey"),
+         ns_error_new(env, "MPMoviePlayerErrorDomain", 1, "The thumbnail could not be made.")},
+    };
+    const GuestAddr info = ns_dictionary_from_pairs(env, pairs);
+    ns_notification_center_post(env, ns_notification_new_autoreleased(env, name, self, info));
+    objc_release(env, info);
+  }
+}
+void MPMoviePlayerController_cancelAllThumbnailImageRequests(Environment& env, GuestAddr self, GuestAddr) {
+  state(env, self).thumbnail_times.clear();
+}
+// A local movie has no network access or error log and no timed metadata; AirPlay never starts.
+GuestAddr MPMoviePlayerController_nil(Environment&, GuestAddr, GuestAddr) { return 0; }
+bool MPMoviePlayerController_no(Environment&, GuestAddr, GuestAddr) { return false; }
 // A view that the app placed stays in its superview. One that the player presented itself (a
 // paused player, or fullscreen) is taken away, so that neither a black view nor a turned screen
 // outlives the player.
@@ -239,8 +320,9 @@ void MPMoviePlayerController_dealloc(Environment& env, GuestAddr self, GuestAddr
   media_movie_player_remove_view(env, self);
   media_movie_player_unload(env, self);
   const MoviePlayerState& s = state(env, self);
-  const GuestAddr url = s.content_url, view = s.view;
+  const GuestAddr url = s.content_url, view = s.view, background = s.background_view;
   objc_release(env, url);
+  objc_release(env, background);
   objc_release(env, view);
   objc_free_object(env, self);
 }
@@ -296,6 +378,28 @@ const HostMethod kMoviePlayerMethods[] = {
     {"naturalSize", host_fn<&MPMoviePlayerController_naturalSize>, HostCallKind::leaf},
     {"thumbnailImageAtTime:timeOption:", host_fn<&MPMoviePlayerController_thumbnailImageAtTime>},
     {"dealloc", host_fn<&MPMoviePlayerController_dealloc>},
+    {"movieMediaTypes", host_fn<&MPMoviePlayerController_movieMediaTypes>, HostCallKind::leaf},
+    {"movieSourceType", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::movie_source_type>>,
+     HostCallKind::leaf},
+    {"setMovieSourceType:", host_fn<&objc_state_set<MoviePlayerState, &MoviePlayerState::movie_source_type>>,
+     HostCallKind::leaf},
+    {"allowsAirPlay", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::allows_air_play>>,
+     HostCallKind::leaf},
+    {"setAllowsAirPlay:", host_fn<&set_flag<&MoviePlayerState::allows_air_play>>, HostCallKind::leaf},
+    {"isAirPlayVideoActive", host_fn<&MPMoviePlayerController_no>, HostCallKind::leaf},
+    {"accessLog", host_fn<&MPMoviePlayerController_nil>, HostCallKind::leaf},
+    {"errorLog", host_fn<&MPMoviePlayerController_nil>, HostCallKind::leaf},
+    {"timedMetadata", host_fn<&MPMoviePlayerController_nil>, HostCallKind::leaf},
+    {"currentPlaybackRate", host_fn<&MPMoviePlayerController_currentPlaybackRate>, HostCallKind::leaf},
+    {"setCurrentPlaybackRate:", host_fn<&MPMoviePlayerController_setCurrentPlaybackRate>},
+    {"beginSeekingForward", host_fn<&MPMoviePlayerController_beginSeekingForward>},
+    {"beginSeekingBackward", host_fn<&MPMoviePlayerController_beginSeekingBackward>},
+    {"endSeeking", host_fn<&MPMoviePlayerController_endSeeking>},
+    {"backgroundView", host_fn<&MPMoviePlayerController_backgroundView>},
+    {"requestThumbnailImagesAtTimes:timeOption:", host_fn<&MPMoviePlayerController_requestThumbnailImagesAtTimes>},
+    {"_finishThumbnailRequests", host_fn<&MPMoviePlayerController_finishThumbnailRequests>},
+    {"cancelAllThumbnailImageRequests", host_fn<&MPMoviePlayerController_cancelAllThumbnailImageRequests>,
+     HostCallKind::leaf},
 };
 
 }  // namespace

@@ -49,6 +49,15 @@ struct MoviePlayerState {
   bool fullscreen = false;
   bool view_presented_by_player = false;
   std::optional<uint32_t> saved_screen_orientation;
+  double rate = 1.0;               // the playback speed while playing
+  int32_t seek_direction = 0;      // 1 seeking forward, -1 backward, 0 not seeking
+  double seek_origin = 0.0;        // the clock when seeking began
+  double seek_from = 0.0;          // the playback time seeking began at
+  uint32_t seek_resume_state = 0;  // the playback state that ending the seek returns to
+  uint32_t movie_source_type = 0;  // 0 unknown, 1 file, 2 streaming
+  bool allows_air_play = true;
+  GuestAddr background_view = 0;   // the reference that made it
+  std::vector<double> thumbnail_times;  // requested; answered on a later run-loop pass
 };
 VH_HOST_STATE_ACCESSORS(MoviePlayerState, mpmovieplayer)
 
@@ -80,6 +89,14 @@ void media_movie_player_stop(Environment& env, GuestAddr player);
 // Stops (state 0, position 0) or pauses (state 2, position kept); leaves the playing list.
 void media_movie_player_halt(Environment& env, GuestAddr player, uint32_t playback_state);
 void media_movie_player_seek(Environment& env, GuestAddr player, double seconds);
+// The speed: a positive rate plays at it (starting a player that is not playing), any other
+// pauses. The answer is the speed the time moves at: 0 unless playing or seeking.
+void media_movie_player_set_rate(Environment& env, GuestAddr player, double rate);
+double media_movie_player_rate(Environment& env, GuestAddr player);
+// Seeking moves the time at a fixed speed, forward (direction 1) or backward (-1), silently and
+// without pictures; ending it shows the picture there and returns to playing or paused.
+void media_movie_player_begin_seeking(Environment& env, GuestAddr player, int32_t direction);
+void media_movie_player_end_seeking(Environment& env, GuestAddr player);
 // Decodes the pictures that have come due, shows the newest, and ends or repeats the movie.
 void media_movie_player_frame(Environment& env, GuestAddr player);
 

@@ -113,6 +113,7 @@ struct UiWebViewState {
   bool detects_phone_numbers = false;
   bool scales_page_to_fit = false;       // kept and answered: no page is drawn to scale
   uint32_t data_detector_types = 1;      // UIDataDetectorTypes, phone numbers by default; kept and answered
+  GuestAddr scroll_view = 0;             // made on first use; the reference that made it
 };
 VH_OBJC_RECORD_WITH_TAKE(UiWebViewState, ui_ext_web_view, ui_ext_take_web_view)
 

@@ -27,7 +27,27 @@
 - (id)delegate;
 - (void)setDelegate:(id)d;
 - (NSURL *)url;
+- (NSData *)data;
+- (NSDictionary *)settings;
+- (NSUInteger)numberOfChannels;
+- (NSTimeInterval)deviceCurrentTime;
+- (BOOL)playAtTime:(NSTimeInterval)time;
+- (float)pan;
+- (void)setPan:(float)pan;
+- (BOOL)enableRate;
+- (void)setEnableRate:(BOOL)enable;
+- (float)rate;
+- (void)setRate:(float)rate;
+- (BOOL)isMeteringEnabled;
+- (void)setMeteringEnabled:(BOOL)enabled;
+- (void)updateMeters;
+- (float)peakPowerForChannel:(NSUInteger)channel;
+- (float)averagePowerForChannel:(NSUInteger)channel;
 @end
+
+extern NSString *const AVFormatIDKey;
+extern NSString *const AVSampleRateKey;
+extern NSString *const AVNumberOfChannelsKey;
 
 extern NSString *const AVAudioSessionCategoryAmbient;
 extern NSString *const AVAudioSessionCategorySoloAmbient;

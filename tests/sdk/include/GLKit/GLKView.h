@@ -52,6 +52,7 @@ typedef enum {
 - (void)bindDrawable;
 - (void)deleteDrawable;
 - (void)display;
+- (UIImage *)snapshot;
 @end
 
 #endif

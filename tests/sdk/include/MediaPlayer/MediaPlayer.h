@@ -25,6 +25,40 @@ extern NSString *const MPMediaItemPropertyMediaType;
 extern NSString *const MPMediaItemPropertyPersistentID;
 extern NSString *const MPMediaItemPropertyPlaybackDuration;
 extern NSString *const MPMediaItemPropertyAssetURL;
+extern NSString *const MPMediaItemPropertyAlbumArtist;
+extern NSString *const MPMediaItemPropertyAlbumTrackCount;
+extern NSString *const MPMediaItemPropertyAlbumTrackNumber;
+extern NSString *const MPMediaItemPropertyArtwork;
+extern NSString *const MPMediaItemPropertyBeatsPerMinute;
+extern NSString *const MPMediaItemPropertyComments;
+extern NSString *const MPMediaItemPropertyComposer;
+extern NSString *const MPMediaItemPropertyDiscCount;
+extern NSString *const MPMediaItemPropertyDiscNumber;
+extern NSString *const MPMediaItemPropertyGenre;
+extern NSString *const MPMediaItemPropertyIsCompilation;
+extern NSString *const MPMediaItemPropertyLastPlayedDate;
+extern NSString *const MPMediaItemPropertyLyrics;
+extern NSString *const MPMediaItemPropertyPlayCount;
+extern NSString *const MPMediaItemPropertyRating;
+extern NSString *const MPMediaItemPropertyReleaseDate;
+extern NSString *const MPMediaItemPropertySkipCount;
+extern NSString *const MPMediaItemPropertyUserGrouping;
+extern NSString *const MPMediaItemPropertyAlbumPersistentID;
+extern NSString *const MPMediaItemPropertyArtistPersistentID;
+extern NSString *const MPMediaItemPropertyAlbumArtistPersistentID;
+extern NSString *const MPMediaItemPropertyComposerPersistentID;
+extern NSString *const MPMediaItemPropertyGenrePersistentID;
+extern NSString *const MPMediaItemPropertyPodcastPersistentID;
+extern NSString *const MPMediaItemPropertyPodcastTitle;
+extern NSString *const MPMediaLibraryDidChangeNotification;
+extern NSString *const MPMovieMediaTypesAvailableNotification;
+extern NSString *const MPMovieSourceTypeAvailableNotification;
+extern NSString *const MPMoviePlayerIsAirPlayVideoActiveDidChangeNotification;
+extern NSString *const MPMoviePlayerNowPlayingMovieDidChangeNotification;
+extern NSString *const MPMoviePlayerThumbnailImageRequestDidFinishNotification;
+extern NSString *const MPMoviePlayerThumbnailImageKey;
+extern NSString *const MPMoviePlayerThumbnailTimeKey;
+extern NSString *const MPMoviePlayerThumbnailErrorKey;
 
 typedef NSUInteger MPMediaType;
 enum { MPMediaTypeMusic = 1, MPMediaTypePodcast = 2, MPMediaTypeAudioBook = 4, MPMediaTypeAnyAudio = 0xFF };
@@ -37,12 +71,16 @@ enum {
 typedef NSInteger MPMediaPredicateComparison;
 enum { MPMediaPredicateComparisonEqualTo, MPMediaPredicateComparisonContains };
 
-@interface MPMediaEntity : NSObject
+@interface MPMediaEntity : NSObject <NSCoding>
++ (BOOL)canFilterByProperty:(NSString *)property;
 - (id)valueForProperty:(NSString *)property;
+- (void)enumerateValuesForProperties:(NSSet *)properties
+                          usingBlock:(void (^)(NSString *property, id value, BOOL *stop))block;
 @end
 
 @interface MPMediaItem : MPMediaEntity
-+ (BOOL)canFilterByProperty:(NSString *)property;
++ (NSString *)titlePropertyForGroupingType:(MPMediaGrouping)groupingType;
++ (NSString *)persistentIDPropertyForGroupingType:(MPMediaGrouping)groupingType;
 @end
 
 @interface MPMediaItemCollection : MPMediaEntity
@@ -51,9 +89,10 @@ enum { MPMediaPredicateComparisonEqualTo, MPMediaPredicateComparisonContains };
 - (NSArray *)items;
 - (MPMediaItem *)representativeItem;
 - (NSUInteger)count;
+- (MPMediaType)mediaTypes;
 @end
 
-@interface MPMediaPredicate : NSObject
+@interface MPMediaPredicate : NSObject <NSCoding>
 @end
 
 @interface MPMediaPropertyPredicate : MPMediaPredicate
@@ -66,8 +105,11 @@ enum { MPMediaPredicateComparisonEqualTo, MPMediaPredicateComparisonContains };
 - (MPMediaPredicateComparison)comparisonType;
 @end
 
-@interface MPMediaQuery : NSObject
+@interface MPMediaQuery : NSObject <NSCoding, NSCopying>
 - (id)initWithFilterPredicates:(NSSet *)filterPredicates;
+- (void)setFilterPredicates:(NSSet *)filterPredicates;
+- (NSArray *)itemSections;
+- (NSArray *)collectionSections;
 - (void)addFilterPredicate:(MPMediaPredicate *)predicate;
 - (void)removeFilterPredicate:(MPMediaPredicate *)predicate;
 - (NSSet *)filterPredicates;
@@ -154,6 +196,11 @@ typedef NSInteger MPMovieRepeatMode;
 enum { MPMovieRepeatModeNone, MPMovieRepeatModeOne };
 typedef NSInteger MPMovieControlMode;
 typedef NSInteger MPMovieTimeOption;
+typedef NSUInteger MPMovieMediaTypeMask;
+enum { MPMovieMediaTypeMaskNone = 0, MPMovieMediaTypeMaskVideo = 1, MPMovieMediaTypeMaskAudio = 2 };
+typedef NSInteger MPMovieSourceType;
+enum { MPMovieSourceTypeUnknown, MPMovieSourceTypeFile, MPMovieSourceTypeStreaming };
+enum { MPMoviePlaybackStateInterrupted = 3, MPMoviePlaybackStateSeekingForward = 4, MPMoviePlaybackStateSeekingBackward = 5 };
 typedef NSInteger MPMovieFinishReason;
 enum { MPMovieFinishReasonPlaybackEnded, MPMovieFinishReasonPlaybackError, MPMovieFinishReasonUserExited };
 
@@ -196,6 +243,23 @@ enum { MPMovieFinishReasonPlaybackEnded, MPMovieFinishReasonPlaybackError, MPMov
 - (void)setEndPlaybackTime:(NSTimeInterval)t;
 - (CGSize)naturalSize;
 - (UIImage *)thumbnailImageAtTime:(NSTimeInterval)t timeOption:(MPMovieTimeOption)option;
+- (void)requestThumbnailImagesAtTimes:(NSArray *)times timeOption:(MPMovieTimeOption)option;
+- (void)cancelAllThumbnailImageRequests;
+- (MPMovieMediaTypeMask)movieMediaTypes;
+- (MPMovieSourceType)movieSourceType;
+- (void)setMovieSourceType:(MPMovieSourceType)type;
+- (BOOL)allowsAirPlay;
+- (void)setAllowsAirPlay:(BOOL)allows;
+- (BOOL)isAirPlayVideoActive;
+- (id)accessLog;
+- (id)errorLog;
+- (NSArray *)timedMetadata;
+- (float)currentPlaybackRate;
+- (void)setCurrentPlaybackRate:(float)rate;
+- (void)beginSeekingForward;
+- (void)beginSeekingBackward;
+- (void)endSeeking;
+- (UIView *)backgroundView;
 @end
 
 @interface MPMoviePlayerViewController : UIViewController

@@ -287,8 +287,42 @@ static inline UIOffset UIOffsetMake(CGFloat horizontal, CGFloat vertical) {
 - (void)setClearsSelectionOnViewWillAppear:(BOOL)clears;
 @end
 
+typedef NSUInteger UIPopoverArrowDirection;
+enum {
+  UIPopoverArrowDirectionUp = 1, UIPopoverArrowDirectionDown = 2, UIPopoverArrowDirectionLeft = 4,
+  UIPopoverArrowDirectionRight = 8, UIPopoverArrowDirectionAny = 15, UIPopoverArrowDirectionUnknown = NSUIntegerMax
+};
+@class UIPopoverController, UIBarButtonItem;
+@protocol UIPopoverControllerDelegate <NSObject>
+@optional
+- (BOOL)popoverControllerShouldDismissPopover:(UIPopoverController *)popoverController;
+- (void)popoverControllerDidDismissPopover:(UIPopoverController *)popoverController;
+@end
+
 @interface UIPopoverController : NSObject
 - (id)initWithContentViewController:(UIViewController *)controller;
+- (UIViewController *)contentViewController;
+- (void)setContentViewController:(UIViewController *)controller;
+- (void)setContentViewController:(UIViewController *)controller animated:(BOOL)animated;
+- (id<UIPopoverControllerDelegate>)delegate;
+- (void)setDelegate:(id<UIPopoverControllerDelegate>)delegate;
+- (NSArray *)passthroughViews;
+- (void)setPassthroughViews:(NSArray *)views;
+- (Class)popoverBackgroundViewClass;
+- (void)setPopoverBackgroundViewClass:(Class)cls;
+- (CGSize)popoverContentSize;
+- (void)setPopoverContentSize:(CGSize)size;
+- (void)setPopoverContentSize:(CGSize)size animated:(BOOL)animated;
+- (UIPopoverArrowDirection)popoverArrowDirection;
+- (BOOL)isPopoverVisible;
+- (void)presentPopoverFromRect:(CGRect)rect
+                        inView:(UIView *)view
+      permittedArrowDirections:(UIPopoverArrowDirection)directions
+                      animated:(BOOL)animated;
+- (void)presentPopoverFromBarButtonItem:(UIBarButtonItem *)item
+               permittedArrowDirections:(UIPopoverArrowDirection)directions
+                               animated:(BOOL)animated;
+- (void)dismissPopoverAnimated:(BOOL)animated;
 @end
 
 #endif

@@ -2,6 +2,7 @@
 #ifndef _VH_UIKIT_UIWEBVIEW_H
 #define _VH_UIKIT_UIWEBVIEW_H
 #include <UIKit/UIView.h>
+@class UIScrollView;
 
 @class UIWebView;
 
@@ -28,6 +29,7 @@ typedef NSUInteger UIDataDetectorTypes;
 @interface UIWebView : UIView
 - (id)delegate;
 - (void)setDelegate:(id)delegate;
+- (UIScrollView *)scrollView;
 - (void)loadRequest:(NSURLRequest *)request;
 - (void)loadHTMLString:(NSString *)string baseURL:(NSURL *)baseURL;
 - (void)loadData:(NSData *)data MIMEType:(NSString *)type textEncodingName:(NSString *)encoding baseURL:(NSURL *)baseURL;
