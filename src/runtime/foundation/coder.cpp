@@ -1,5 +1,7 @@
 #include "runtime/foundation/coder.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "runtime/abi/adapter.h"
@@ -801,6 +803,31 @@ std::vector<GuestAddr> ns_coder_decode_members(Environment& env, GuestAddr decod
   std::vector<GuestAddr> out;
   for (const ArchiveValue& v : values) out.push_back(ns_coder_decode_object_value(env, decoder, v));
   return out;
+}
+
+void ns_coder_put_object(Environment& env, GuestAddr coder, std::string_view key, GuestAddr object) {
+  objc_send_named(env, coder, "encodeObject:forKey:", {object, ns_string_intern(env, key)});
+}
+void ns_coder_put_integer(Environment& env, GuestAddr coder, std::string_view key, int64_t value) {
+  const uint64_t bits = uint64_t(value);
+  objc_send_named(env, coder, "encodeInt64:forKey:", {uint32_t(bits), uint32_t(bits >> 32), ns_string_intern(env, key)});
+}
+void ns_coder_put_double(Environment& env, GuestAddr coder, std::string_view key, double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  objc_send_named(env, coder, "encodeDouble:forKey:", {uint32_t(bits), uint32_t(bits >> 32), ns_string_intern(env, key)});
+}
+GuestAddr ns_coder_get_object(Environment& env, GuestAddr coder, std::string_view key) {
+  return objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, key)});
+}
+int64_t ns_coder_get_integer(Environment& env, GuestAddr coder, std::string_view key) {
+  const std::array<uint32_t, 1> args{ns_string_intern(env, key)};
+  auto [lo, hi] = objc_send_message(env, coder, objc_intern_selector(env, "decodeInt64ForKey:"), args);
+  return int64_t(uint64_t(lo) | (uint64_t(hi) << 32));
+}
+double ns_coder_get_double(Environment& env, GuestAddr coder, std::string_view key) {
+  const std::array<uint32_t, 1> args{ns_string_intern(env, key)};
+  auto [lo, hi] = objc_send_message(env, coder, objc_intern_selector(env, "decodeDoubleForKey:"), args);
+  return std::bit_cast<double>(uint64_t(lo) | (uint64_t(hi) << 32));
 }
 
 std::span<const HostClassDescriptor> foundation_coder_classes() { return kCoderClasses; }

@@ -99,6 +99,15 @@ CGAffineTransform ns_coder_decode_affine_transform(Environment& env, GuestAddr d
 // The current object's members as guest objects (0 for nil), in order.
 std::vector<GuestAddr> ns_coder_decode_members(Environment& env, GuestAddr decoder);
 
+// One value under one key, as a host class's encodeWithCoder: and initWithCoder: send it to the
+// coder (any coder: the message goes through the coder's own method). Integers travel as 64 bits.
+void ns_coder_put_object(Environment& env, GuestAddr coder, std::string_view key, GuestAddr object);
+void ns_coder_put_integer(Environment& env, GuestAddr coder, std::string_view key, int64_t value);
+void ns_coder_put_double(Environment& env, GuestAddr coder, std::string_view key, double value);
+GuestAddr ns_coder_get_object(Environment& env, GuestAddr coder, std::string_view key);
+int64_t ns_coder_get_integer(Environment& env, GuestAddr coder, std::string_view key);
+double ns_coder_get_double(Environment& env, GuestAddr coder, std::string_view key);
+
 std::span<const HostClassDescriptor> foundation_coder_classes();
 // initWithCoder: of NSString, NSData, NSNumber, NSDate, NSArray, NSSet and NSDictionary.
 std::span<const HostCategoryDescriptor> foundation_coder_categories();

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
+#include "runtime/foundation/coder.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/netobj.h"
 #include "runtime/foundation/string.h"
@@ -68,6 +70,20 @@ uint32_t NSURLCredential_persistence(Environment& env, GuestAddr self, GuestAddr
   return credential_of(env, self).persistence;
 }
 
+// Keyed coding: the user, the password when there is one, the persistence.
+void NSURLCredential_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const NsUrlCredentialState c = credential_of(env, self);
+  ns_coder_put_object(env, coder, "NSUser", ns_string_new_autoreleased(env, c.user));
+  if (c.password) ns_coder_put_object(env, coder, "NSPassword", ns_string_new_autoreleased(env, *c.password));
+  ns_coder_put_integer(env, coder, "NSPersistence", c.persistence);
+}
+GuestAddr NSURLCredential_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr user = ns_coder_get_object(env, coder, "NSUser"), password = ns_coder_get_object(env, coder, "NSPassword");
+  uint32_t persistence = uint32_t(ns_coder_get_integer(env, coder, "NSPersistence"));
+  objc_host_object_insert_nsurlcredential(objc_runtime(env), self, make_credential(env, user, password, persistence));
+  return self;
+}
+
 // ---- NSURLProtectionSpace ------------------------------------------------------------------
 
 GuestAddr space_init(Environment& env, GuestAddr self, GuestAddr host, int32_t port, std::string protocol,
@@ -128,6 +144,24 @@ bool NSURLProtectionSpace_isEqual(Environment& env, GuestAddr self, GuestAddr, G
 uint32_t NSURLProtectionSpace_hash(Environment& env, GuestAddr self, GuestAddr) {
   const NsUrlProtectionSpaceState s = space_of(env, self);
   return ns_string_hash(http_ascii_lower(s.host) + ":" + std::to_string(s.port) + ":" + http_ascii_lower(s.protocol));
+}
+// Keyed coding of every field; a proxy space keeps its proxy type, a server space its protocol.
+void NSURLProtectionSpace_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const NsUrlProtectionSpaceState p = space_of(env, self);
+  ns_coder_put_object(env, coder, "NSHost", ns_string_new_autoreleased(env, p.host));
+  ns_coder_put_integer(env, coder, "NSPort", p.port);
+  ns_coder_put_object(env, coder, "NSProtocol", ns_string_new_autoreleased(env, p.protocol));
+  ns_coder_put_object(env, coder, "NSAuthenticationMethod", ns_string_new_autoreleased(env, p.authentication_method));
+  if (p.realm) ns_coder_put_object(env, coder, "NSRealm", ns_string_new_autoreleased(env, *p.realm));
+  if (p.proxy_type) ns_coder_put_object(env, coder, "NSProxyType", ns_string_new_autoreleased(env, *p.proxy_type));
+}
+GuestAddr NSURLProtectionSpace_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr host = ns_coder_get_object(env, coder, "NSHost");
+  int32_t port = int32_t(ns_coder_get_integer(env, coder, "NSPort"));
+  GuestAddr protocol = ns_coder_get_object(env, coder, "NSProtocol"), method = ns_coder_get_object(env, coder, "NSAuthenticationMethod");
+  GuestAddr realm = ns_coder_get_object(env, coder, "NSRealm"), proxy = ns_coder_get_object(env, coder, "NSProxyType");
+  return space_init(env, self, host, port, protocol ? ns_string_to_utf8(env, protocol) : "", optional_text(env, proxy),
+                    realm, method);
 }
 GuestAddr NSURLProtectionSpace_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   return objc_retain(env, self);
@@ -254,6 +288,25 @@ auto challenge_field(Environment& env, GuestAddr self, GuestAddr) {
   NsUrlAuthenticationChallengeState* s = challenge_state(env, self);
   return s ? s->*Field : T(0);
 }
+// Keyed coding of the challenge's record; its sender is the loading in progress and is not archived.
+void NSURLAuthenticationChallenge_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsUrlAuthenticationChallengeState st;
+  if (NsUrlAuthenticationChallengeState* s = challenge_state(env, self)) st = *s;
+  ns_coder_put_object(env, coder, "NSProtectionSpace", st.protection_space);
+  ns_coder_put_object(env, coder, "NSProposedCredential", st.proposed_credential);
+  ns_coder_put_integer(env, coder, "NSPreviousFailureCount", st.previous_failure_count);
+  ns_coder_put_object(env, coder, "NSFailureResponse", st.failure_response);
+  ns_coder_put_object(env, coder, "NSError", st.error);
+}
+GuestAddr NSURLAuthenticationChallenge_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsUrlAuthenticationChallengeState st;
+  st.protection_space = ns_coder_get_object(env, coder, "NSProtectionSpace");
+  st.proposed_credential = ns_coder_get_object(env, coder, "NSProposedCredential");
+  st.previous_failure_count = int32_t(ns_coder_get_integer(env, coder, "NSPreviousFailureCount"));
+  st.failure_response = ns_coder_get_object(env, coder, "NSFailureResponse");
+  st.error = ns_coder_get_object(env, coder, "NSError");
+  return attach_challenge(env, self, st);
+}
 void NSURLAuthenticationChallenge_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (NsUrlAuthenticationChallengeState* s = challenge_state(env, self)) {
     const NsUrlAuthenticationChallengeState st = *s;
@@ -273,6 +326,10 @@ constexpr HostMethod kCredentialInstanceMethods[] = {
     {"password", host_fn<&NSURLCredential_password>},
     {"hasPassword", host_fn<&NSURLCredential_hasPassword>},
     {"persistence", host_fn<&NSURLCredential_persistence>},
+    // Immutable: its copy is itself, retained.
+    {"copyWithZone:", &host_stub_retain_self},
+    {"encodeWithCoder:", host_fn<&NSURLCredential_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSURLCredential_initWithCoder>},
 };
 constexpr HostMethod kSpaceInstanceMethods[] = {
     {"initWithHost:port:protocol:realm:authenticationMethod:", host_fn<&NSURLProtectionSpace_init>},
@@ -288,6 +345,11 @@ constexpr HostMethod kSpaceInstanceMethods[] = {
     {"isEqual:", host_fn<&NSURLProtectionSpace_isEqual>},
     {"hash", host_fn<&NSURLProtectionSpace_hash>},
     {"copyWithZone:", host_fn<&NSURLProtectionSpace_copyWithZone>},
+    {"encodeWithCoder:", host_fn<&NSURLProtectionSpace_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSURLProtectionSpace_initWithCoder>},
+    // The device is offline: no server presented a trust to evaluate or asked for a certificate.
+    {"serverTrust", &host_stub_return_zero, HostCallKind::leaf},
+    {"distinguishedNames", &host_stub_return_zero, HostCallKind::leaf},
 };
 constexpr HostMethod kStorageClassMethods[] = {
     {"sharedCredentialStorage", host_fn<&NSURLCredentialStorage_shared>},
@@ -310,6 +372,8 @@ constexpr HostMethod kChallengeInstanceMethods[] = {
     {"failureResponse", host_fn<&challenge_field<&NsUrlAuthenticationChallengeState::failure_response>>},
     {"error", host_fn<&challenge_field<&NsUrlAuthenticationChallengeState::error>>},
     {"sender", host_fn<&challenge_field<&NsUrlAuthenticationChallengeState::sender>>},
+    {"encodeWithCoder:", host_fn<&NSURLAuthenticationChallenge_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSURLAuthenticationChallenge_initWithCoder>},
     {"dealloc", host_fn<&NSURLAuthenticationChallenge_dealloc>},
 };
 constexpr HostClassDescriptor kNetobjCredentialsClasses[] = {

@@ -1,9 +1,13 @@
 #include "runtime/foundation/url_request.h"
 
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/coder.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/ops.h"
@@ -113,6 +117,51 @@ GuestAddr NSURLRequest_mutableCopyWithZone(Environment& env, GuestAddr self, Gue
   return copy_request(env, self, "NSMutableURLRequest");
 }
 
+// Keyed coding of a request's fields; the header fields as alternating names and values, in their
+// order. A body stream is not archived (a stream cannot be).
+void NSURLRequest_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsUrlRequestState st;
+  if (NsUrlRequestState* s = request_state(env, self)) st = *s;
+  std::vector<GuestAddr> texts;
+  for (const auto& [name, value] : st.headers) {
+    texts.push_back(ns_string_new_autoreleased(env, name));
+    texts.push_back(ns_string_new_autoreleased(env, value));
+  }
+  GuestAddr headers = objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), texts));
+  ns_coder_put_object(env, coder, "NSURL", st.url);
+  ns_coder_put_object(env, coder, "NSHTTPMethod", ns_string_new_autoreleased(env, st.method));
+  ns_coder_put_object(env, coder, "NSHeaderFields", headers);
+  ns_coder_put_object(env, coder, "NSHTTPBody", st.body);
+  ns_coder_put_object(env, coder, "NSMainDocumentURL", st.main_document_url);
+  ns_coder_put_integer(env, coder, "NSCachePolicy", st.cache_policy);
+  ns_coder_put_integer(env, coder, "NSNetworkServiceType", st.network_service_type);
+  ns_coder_put_integer(env, coder, "NSHandlesCookies", st.handle_cookies);
+  ns_coder_put_integer(env, coder, "NSPipelining", st.use_pipelining);
+  ns_coder_put_double(env, coder, "NSTimeoutInterval", st.timeout);
+}
+GuestAddr NSURLRequest_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsUrlRequestState st;
+  st.url = objc_retain(env, ns_coder_get_object(env, coder, "NSURL"));
+  if (GuestAddr method = ns_coder_get_object(env, coder, "NSHTTPMethod")) st.method = ns_string_to_utf8(env, method);
+  std::vector<GuestAddr> texts = ns_array_to_vec(env, ns_coder_get_object(env, coder, "NSHeaderFields"));
+  for (size_t i = 0; i + 1 < texts.size(); i += 2) {
+    std::string value = ns_string_to_utf8(env, texts[i + 1]);
+    http_header_set(st.headers, ns_string_to_utf8(env, texts[i]), &value);
+  }
+  st.body = objc_retain(env, ns_coder_get_object(env, coder, "NSHTTPBody"));
+  st.main_document_url = objc_retain(env, ns_coder_get_object(env, coder, "NSMainDocumentURL"));
+  st.cache_policy = uint32_t(ns_coder_get_integer(env, coder, "NSCachePolicy"));
+  st.network_service_type = uint32_t(ns_coder_get_integer(env, coder, "NSNetworkServiceType"));
+  st.handle_cookies = ns_coder_get_integer(env, coder, "NSHandlesCookies") != 0;
+  st.use_pipelining = ns_coder_get_integer(env, coder, "NSPipelining") != 0;
+  st.timeout = ns_coder_get_double(env, coder, "NSTimeoutInterval");
+  NsUrlRequestState old;
+  if (NsUrlRequestState* s = request_state(env, self)) old = *s;
+  objc_host_object_insert_nsurlrequest(objc_runtime(env), self, std::move(st));
+  for (GuestAddr obj : {old.main_document_url, old.body, old.body_stream, old.url}) objc_release(env, obj);
+  return self;
+}
+
 void NSURLRequest_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ns_url_request_properties_drop(env, self);
   if (NsUrlRequestState* s = request_state(env, self)) {
@@ -213,6 +262,11 @@ GuestAddr NSURLConnection_initWithRequest_startImmediately(Environment& env, Gue
   return init_connection(env, self, request, delegate, start);
 }
 void NSURLConnection_start(Environment& env, GuestAddr self, GuestAddr) { start_connection(env, self); }
+// Without a network nothing redirects a request: the one the connection was made with is both.
+GuestAddr NSURLConnection_request(Environment& env, GuestAddr self, GuestAddr) {
+  NsUrlConnectionState* s = connection_state(env, self);
+  return s ? s->request : 0;
+}
 void NSURLConnection_cancel(Environment& env, GuestAddr self, GuestAddr) {
   ns_url_protocol_stop_loading(env, self);
   if (NsUrlConnectionState* s = connection_state(env, self)) s->cancelled = true;
@@ -291,6 +345,8 @@ constexpr HostMethod kRequestInstanceMethods[] = {
     {"mainDocumentURL", host_fn<&request_field<&NsUrlRequestState::main_document_url, 0>>, HostCallKind::leaf},
     {"copyWithZone:", host_fn<&NSURLRequest_copyWithZone>},
     {"mutableCopyWithZone:", host_fn<&NSURLRequest_mutableCopyWithZone>},
+    {"encodeWithCoder:", host_fn<&NSURLRequest_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSURLRequest_initWithCoder>},
     {"dealloc", host_fn<&NSURLRequest_dealloc>},
 };
 constexpr HostMethod kMutableRequestInstanceMethods[] = {
@@ -320,6 +376,8 @@ constexpr HostMethod kConnectionInstanceMethods[] = {
     {"initWithRequest:delegate:", host_fn<&NSURLConnection_initWithRequest>},
     {"initWithRequest:delegate:startImmediately:", host_fn<&NSURLConnection_initWithRequest_startImmediately>},
     {"start", host_fn<&NSURLConnection_start>},
+    {"originalRequest", host_fn<&NSURLConnection_request>},
+    {"currentRequest", host_fn<&NSURLConnection_request>},
     {"cancel", host_fn<&NSURLConnection_cancel>},
     {"scheduleInRunLoop:forMode:", host_fn<&NSURLConnection_nothing>, HostCallKind::leaf},
     {"unscheduleFromRunLoop:forMode:", host_fn<&NSURLConnection_nothing>, HostCallKind::leaf},

@@ -1,10 +1,13 @@
 #include "runtime/foundation/url_response.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
+#include "runtime/foundation/coder.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/url_request.h"
@@ -76,6 +79,82 @@ GuestAddr NSHTTPURLResponse_localizedStringForStatusCode(Environment& env, Guest
   return objc_autorelease(env, ns_string_from_utf8(env, http_status_text(code)));
 }
 
+// A response as a server would have sent it: its MIME type and text encoding from Content-Type
+// (the type before any parameter, the charset parameter unquoted), its length from
+// Content-Length (-1 without a plain number there); the HTTP version is not kept.
+GuestAddr NSHTTPURLResponse_initWithURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url, int32_t status,
+                                        GuestAddr, GuestAddr fields) {
+  std::optional<std::string> content_type, content_length;
+  for (auto [k, v] : ns_dictionary_keys(env, fields)) {
+    std::string name = ns_string_to_utf8(env, k);
+    if (http_name_equal(name, "Content-Type") && !content_type) content_type = ns_string_to_utf8(env, v);
+    if (http_name_equal(name, "Content-Length") && !content_length) content_length = ns_string_to_utf8(env, v);
+  }
+  auto trimmed = [](std::string_view t) {
+    size_t a = t.find_first_not_of(" \t"), b = t.find_last_not_of(" \t");
+    return a == std::string_view::npos ? std::string() : std::string(t.substr(a, b - a + 1));
+  };
+  GuestAddr mime = 0, encoding = 0;
+  if (content_type) {
+    std::string_view type(*content_type);
+    mime = ns_string_new_autoreleased(env, http_ascii_lower(trimmed(type.substr(0, type.find(';')))));
+    for (size_t at = type.find(';'); at != std::string_view::npos; at = type.find(';', at + 1)) {
+      std::string_view param = type.substr(at + 1, type.find(';', at + 1) - at - 1);
+      size_t eq = param.find('=');
+      if (eq == std::string_view::npos || http_ascii_lower(trimmed(param.substr(0, eq))) != "charset") continue;
+      std::string value = trimmed(param.substr(eq + 1));
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+      encoding = ns_string_new_autoreleased(env, value);
+      break;
+    }
+  }
+  int64_t length = -1;
+  if (content_length) {
+    std::string digits = trimmed(*content_length);
+    if (!digits.empty() && digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string::npos)
+      length = std::stoll(digits);
+  }
+  NSURLResponse_init(env, self, 0, url, mime, 0, encoding);
+  GuestAddr copied = fields ? objc_send_named(env, fields, "copy") : 0;
+  if (NsUrlResponseState* s = response_state(env, self)) {
+    s->expected_content_length = length;
+    s->status_code = status;
+    objc_release(env, std::exchange(s->header_fields, copied));
+  } else {
+    objc_release(env, copied);
+  }
+  return self;
+}
+
+// Keyed coding of a response (an HTTP one with its status and header fields).
+void NSURLResponse_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsUrlResponseState st;
+  if (NsUrlResponseState* s = response_state(env, self)) st = *s;
+  ns_coder_put_object(env, coder, "NSURL", st.url);
+  ns_coder_put_object(env, coder, "NSMIMEType", st.mime_type);
+  ns_coder_put_integer(env, coder, "NSExpectedContentLength", st.expected_content_length);
+  ns_coder_put_object(env, coder, "NSTextEncodingName", st.text_encoding_name);
+  ns_coder_put_integer(env, coder, "NSStatusCode", st.status_code);
+  ns_coder_put_object(env, coder, "NSHeaderFields", st.header_fields);
+}
+GuestAddr NSURLResponse_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr url = ns_coder_get_object(env, coder, "NSURL");
+  GuestAddr mime = ns_coder_get_object(env, coder, "NSMIMEType");
+  int64_t length = ns_coder_get_integer(env, coder, "NSExpectedContentLength");
+  GuestAddr encoding = ns_coder_get_object(env, coder, "NSTextEncodingName");
+  int64_t status = ns_coder_get_integer(env, coder, "NSStatusCode");
+  GuestAddr fields = objc_retain(env, ns_coder_get_object(env, coder, "NSHeaderFields"));
+  NSURLResponse_init(env, self, 0, url, mime, 0, encoding);
+  if (NsUrlResponseState* s = response_state(env, self)) {
+    s->expected_content_length = length;
+    s->status_code = int32_t(status);
+    objc_release(env, std::exchange(s->header_fields, fields));
+  } else {
+    objc_release(env, fields);
+  }
+  return self;
+}
+
 // Each pair in the dictionary's order replaces the headers of its name (ASCII case ignored) and
 // goes to the end; other headers stay where they are.
 void NSMutableURLRequest_setAllHTTPHeaderFields(Environment& env, GuestAddr self, GuestAddr, GuestAddr fields) {
@@ -94,6 +173,10 @@ constexpr HostMethod kResponseInstanceMethods[] = {
     {"expectedContentLength", host_fn<&NSURLResponse_expectedContentLength>, HostCallKind::leaf},
     {"suggestedFilename", host_fn<&NSURLResponse_suggestedFilename>},
     {"dealloc", host_fn<&NSURLResponse_dealloc>},
+    // Immutable: its copy is itself, retained.
+    {"copyWithZone:", &host_stub_retain_self},
+    {"encodeWithCoder:", host_fn<&NSURLResponse_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSURLResponse_initWithCoder>},
 };
 constexpr HostMethod kHttpResponseClassMethods[] = {
     {"localizedStringForStatusCode:", host_fn<&NSHTTPURLResponse_localizedStringForStatusCode>},
@@ -101,6 +184,7 @@ constexpr HostMethod kHttpResponseClassMethods[] = {
 constexpr HostMethod kHttpResponseInstanceMethods[] = {
     {"statusCode", host_fn<&NSHTTPURLResponse_statusCode>, HostCallKind::leaf},
     {"allHeaderFields", host_fn<&NSHTTPURLResponse_allHeaderFields>},
+    {"initWithURL:statusCode:HTTPVersion:headerFields:", host_fn<&NSHTTPURLResponse_initWithURL>},
 };
 constexpr HostMethod kMutableRequestInstanceMethods[] = {
     {"setAllHTTPHeaderFields:", host_fn<&NSMutableURLRequest_setAllHTTPHeaderFields>},

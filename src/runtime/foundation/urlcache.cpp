@@ -5,6 +5,8 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/foundation/coder.h"
+#include "runtime/abi/stubs.h"
 #include "runtime/core/env_core.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/string.h"
@@ -206,6 +208,21 @@ auto cached_field(Environment& env, GuestAddr self, GuestAddr) {
   NsCachedUrlResponseState* s = cached_state(env, self);
   return s ? s->*Field : uint32_t(0);
 }
+// Keyed coding of the four fields.
+void NSCachedURLResponse_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsCachedUrlResponseState st;
+  if (NsCachedUrlResponseState* s = cached_state(env, self)) st = *s;
+  ns_coder_put_object(env, coder, "NSResponse", st.response);
+  ns_coder_put_object(env, coder, "NSData", st.data);
+  ns_coder_put_object(env, coder, "NSUserInfo", st.user_info);
+  ns_coder_put_integer(env, coder, "NSStoragePolicy", st.storage_policy);
+}
+GuestAddr NSCachedURLResponse_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr response = ns_coder_get_object(env, coder, "NSResponse"), data = ns_coder_get_object(env, coder, "NSData");
+  GuestAddr info = ns_coder_get_object(env, coder, "NSUserInfo");
+  uint32_t policy = uint32_t(ns_coder_get_integer(env, coder, "NSStoragePolicy"));
+  return cached_init(env, self, response, data, info, policy);
+}
 void NSCachedURLResponse_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (NsCachedUrlResponseState* s = cached_state(env, self)) {
     const NsCachedUrlResponseState st = *s;
@@ -239,6 +256,10 @@ constexpr HostMethod kCachedInstanceMethods[] = {
     {"data", host_fn<&cached_field<&NsCachedUrlResponseState::data>>, HostCallKind::leaf},
     {"userInfo", host_fn<&cached_field<&NsCachedUrlResponseState::user_info>>, HostCallKind::leaf},
     {"storagePolicy", host_fn<&cached_field<&NsCachedUrlResponseState::storage_policy>>, HostCallKind::leaf},
+    // Immutable: its copy is itself, retained.
+    {"copyWithZone:", &host_stub_retain_self},
+    {"encodeWithCoder:", host_fn<&NSCachedURLResponse_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSCachedURLResponse_initWithCoder>},
     {"dealloc", host_fn<&NSCachedURLResponse_dealloc>},
 };
 constexpr HostClassDescriptor kUrlcacheClasses[] = {

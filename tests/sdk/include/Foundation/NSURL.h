@@ -52,7 +52,7 @@ enum { NSURLErrorNotConnectedToInternet = -1009 };
 enum { NSURLRequestUseProtocolCachePolicy = 0, NSURLRequestReloadIgnoringLocalCacheData = 1 };
 typedef NSUInteger NSURLRequestCachePolicy;
 
-@interface NSURLRequest : NSObject <NSCopying, NSMutableCopying>
+@interface NSURLRequest : NSObject <NSCopying, NSMutableCopying, NSCoding>
 + (id)requestWithURL:(NSURL *)url;
 + (id)requestWithURL:(NSURL *)url cachePolicy:(NSURLRequestCachePolicy)policy timeoutInterval:(NSTimeInterval)t;
 - (id)initWithURL:(NSURL *)url;
@@ -100,5 +100,7 @@ typedef NSUInteger NSURLRequestCachePolicy;
 - (void)cancel;
 - (void)scheduleInRunLoop:(NSRunLoop *)loop forMode:(NSString *)mode;
 - (void)unscheduleFromRunLoop:(NSRunLoop *)loop forMode:(NSString *)mode;
+- (NSURLRequest *)originalRequest;
+- (NSURLRequest *)currentRequest;
 @end
 #endif

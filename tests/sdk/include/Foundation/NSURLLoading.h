@@ -8,7 +8,7 @@
 
 @class NSDate, NSURLCredential, NSURLProtectionSpace, NSURLAuthenticationChallenge, NSCachedURLResponse;
 
-@interface NSURLResponse : NSObject
+@interface NSURLResponse : NSObject <NSCopying, NSCoding>
 - (id)initWithURL:(NSURL *)URL MIMEType:(NSString *)MIMEType expectedContentLength:(NSInteger)length
     textEncodingName:(NSString *)name;
 - (NSURL *)URL;
@@ -22,12 +22,14 @@
 + (NSString *)localizedStringForStatusCode:(NSInteger)statusCode;
 - (NSInteger)statusCode;
 - (NSDictionary *)allHeaderFields;
+- (id)initWithURL:(NSURL *)url statusCode:(NSInteger)statusCode HTTPVersion:(NSString *)version
+     headerFields:(NSDictionary *)headerFields;
 @end
 
 enum { NSURLCacheStorageAllowed = 0, NSURLCacheStorageAllowedInMemoryOnly = 1, NSURLCacheStorageNotAllowed = 2 };
 typedef NSUInteger NSURLCacheStoragePolicy;
 
-@interface NSCachedURLResponse : NSObject
+@interface NSCachedURLResponse : NSObject <NSCopying, NSCoding>
 - (id)initWithResponse:(NSURLResponse *)response data:(NSData *)data;
 - (id)initWithResponse:(NSURLResponse *)response data:(NSData *)data userInfo:(NSDictionary *)userInfo
          storagePolicy:(NSURLCacheStoragePolicy)storagePolicy;
@@ -157,7 +159,7 @@ extern NSString *const NSURLCredentialStorageChangedNotification;
 enum { NSURLCredentialPersistenceNone = 0, NSURLCredentialPersistenceForSession = 1, NSURLCredentialPersistencePermanent = 2 };
 typedef NSUInteger NSURLCredentialPersistence;
 
-@interface NSURLCredential : NSObject
+@interface NSURLCredential : NSObject <NSCopying, NSCoding>
 + (NSURLCredential *)credentialWithUser:(NSString *)user password:(NSString *)password
                             persistence:(NSURLCredentialPersistence)persistence;
 + (NSURLCredential *)credentialForTrust:(void *)trust;
@@ -168,7 +170,7 @@ typedef NSUInteger NSURLCredentialPersistence;
 - (NSURLCredentialPersistence)persistence;
 @end
 
-@interface NSURLProtectionSpace : NSObject <NSCopying>
+@interface NSURLProtectionSpace : NSObject <NSCopying, NSCoding>
 - (id)initWithHost:(NSString *)host port:(NSInteger)port protocol:(NSString *)protocol realm:(NSString *)realm
     authenticationMethod:(NSString *)method;
 - (id)initWithProxyHost:(NSString *)host port:(NSInteger)port type:(NSString *)type realm:(NSString *)realm
@@ -181,6 +183,8 @@ typedef NSUInteger NSURLCredentialPersistence;
 - (BOOL)isProxy;
 - (NSString *)proxyType;
 - (BOOL)receivesCredentialSecurely;
+- (NSArray *)distinguishedNames;
+- (void *)serverTrust;
 @end
 
 @interface NSURLCredentialStorage : NSObject
@@ -193,7 +197,7 @@ typedef NSUInteger NSURLCredentialPersistence;
 - (void)setDefaultCredential:(NSURLCredential *)credential forProtectionSpace:(NSURLProtectionSpace *)space;
 @end
 
-@interface NSURLAuthenticationChallenge : NSObject
+@interface NSURLAuthenticationChallenge : NSObject <NSCoding>
 - (id)initWithProtectionSpace:(NSURLProtectionSpace *)space proposedCredential:(NSURLCredential *)credential
          previousFailureCount:(NSInteger)count failureResponse:(NSURLResponse *)response error:(NSError *)error
                        sender:(id)sender;
