@@ -1103,9 +1103,13 @@ GuestAddr Context_executeFetch(Environment& env, GuestAddr self, GuestAddr, Gues
   }
   return result;
 }
+// A count fetch answers its one number, which is the count.
 uint32_t Context_countForFetch(Environment& env, GuestAddr self, GuestAddr, GuestAddr request, GuestAddr error) {
   GuestAddr result = objc_send_message(env, self, sel(env, "executeFetchRequest:error:"), {request, error}).first;
-  return result ? objc_send_message(env, result, sel(env, "count")).first : 0;
+  if (!result) return 0;
+  if (coredata_bag_get_number(env, request, "resultType", 0) == kCountResultType)
+    return objc_send_named(env, objc_send_named(env, result, "lastObject"), "unsignedIntValue");
+  return objc_send_message(env, result, sel(env, "count")).first;
 }
 void Context_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (auto* c = objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), self)) {

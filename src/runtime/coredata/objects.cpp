@@ -327,19 +327,29 @@ GuestAddr Bag_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAd
   GuestAddr decode = objc_intern_selector(env, "decodeObjectForKey:");
   GuestAddr o = objc_send_message(env, coder, decode, {ns_string_intern(env, kArchivedObjects)}).first;
   GuestAddr n = objc_send_message(env, coder, decode, {ns_string_intern(env, kArchivedNumbers)}).first;
+  if (o && !objc_is_kind_of_class_named(env, o, "NSDictionary")) o = 0;
+  if (n && !objc_is_kind_of_class_named(env, n, "NSDictionary")) n = 0;
   GuestAddr object_for = objc_intern_selector(env, "objectForKey:");
   std::vector<GuestAddr> keys = ns_array_to_vec(env, o ? objc_send_named(env, o, "allKeys") : 0);
   for (GuestAddr key : keys) {
     GuestAddr value = objc_send_message(env, o, object_for, {key}).first;
+    if (!objc_is_kind_of_class_named(env, key, "NSString")) continue;
     std::string text = ns_string_to_utf8(env, key);
+    // A damaged archive's list that is no array is left out rather than stored.
+    bool list = text == "subentities" || lists_owned_children(text);
+    if (list && value && !objc_is_kind_of_class_named(env, value, "NSArray")) continue;
     if (text == "subentities")
       coredata_entity_set_subentities(env, self, value, false);
     else
       coredata_bag_set_object(env, self, text, value, false);
   }
   for (GuestAddr key : ns_array_to_vec(env, n ? objc_send_named(env, n, "allKeys") : 0)) {
+    if (!objc_is_kind_of_class_named(env, key, "NSString")) continue;
+    std::string text = ns_string_to_utf8(env, key);
+    // Back references are addresses of this run: an archive never sets them.
+    if (text == "superentity" || text == "coordinator") continue;
     std::optional<NumberValue> v = ns_number_value_of(env, objc_send_message(env, n, object_for, {key}).first);
-    if (v) coredata_bag_set_number(env, self, ns_string_to_utf8(env, key), ns_number_to_double(*v));
+    if (v) coredata_bag_set_number(env, self, text, ns_number_to_double(*v));
   }
   return self;
 }

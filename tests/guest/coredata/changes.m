@@ -289,7 +289,8 @@ int main(void) {
     NSFetchRequest *r = [NSFetchRequest fetchRequestWithEntityName:@"Item"];
     [r setSortDescriptors:@[ [NSSortDescriptor sortDescriptorWithKey:@"name" ascending:YES] ]];
     [r setResultType:NSCountResultType];
-    printf("count result: %s\n", [[[[c executeFetchRequest:r error:NULL] lastObject] description] UTF8String]);
+    printf("count result: %s, counted %u\n", [[[[c executeFetchRequest:r error:NULL] lastObject] description] UTF8String],
+           (unsigned)[c countForFetchRequest:r error:NULL]);
     [r setResultType:NSDictionaryResultType];
     [r setPropertiesToFetch:@[ @"name" ]];
     printf("dictionaries: %s\n", [[[[c executeFetchRequest:r error:NULL] valueForKey:@"name"] componentsJoinedByString:@","] UTF8String]);
@@ -331,6 +332,17 @@ int main(void) {
            [[decoded managedObjectClassName] UTF8String],
            [[[[decoded properties] valueForKey:@"name"] componentsJoinedByString:@","] UTF8String],
            [[[[[decoded properties] objectAtIndex:0] entity] name] UTF8String]);
+
+    /* A damaged archive: a list that is no array and a back reference are left out. */
+    NSMutableData *forged = [NSMutableData data];
+    NSKeyedArchiver *forger = [[[NSKeyedArchiver alloc] initForWritingWithMutableData:forged] autorelease];
+    [forger encodeObject:@{@"name" : @"Bad", @"properties" : @"oops"} forKey:@"NSCoreDataObjectSettings"];
+    [forger encodeObject:@{@"superentity" : @1234, @"abstract" : @1} forKey:@"NSCoreDataNumberSettings"];
+    [forger finishEncoding];
+    NSKeyedUnarchiver *reading = [[[NSKeyedUnarchiver alloc] initForReadingWithData:forged] autorelease];
+    NSEntityDescription *bad = [[[NSEntityDescription alloc] initWithCoder:reading] autorelease];
+    printf("damaged archive: %s, properties %u, superentity %s, abstract %d\n", [[bad name] UTF8String],
+           (unsigned)[[bad properties] count], [bad superentity] ? "set" : "nil", (int)[bad isAbstract]);
 
     /* Version hashes and the store's metadata, kept in its file. */
     NSEntityDescription *same = entity_named(@"Item", @"Item", @[ attribute(@"name", NSStringAttributeType),
