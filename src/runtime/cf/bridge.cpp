@@ -182,7 +182,7 @@ constexpr TypeFamily kFamilies[] = {
     {"__CFMessagePort", kCfMessagePortTypeId}, {"__CFFileDescriptor", kCfFileDescriptorTypeId},
     {"__CFHTTPMessage", kCfHttpMessageTypeId}, {"__CFHTTPAuthentication", kCfHttpAuthenticationTypeId},
     {"CFHost", kCfHostTypeId}, {"__CFNetService", kCfNetServiceTypeId},
-    {"__CFNetServiceBrowser", kCfNetServiceBrowserTypeId},
+    {"__CFNetServiceBrowser", kCfNetServiceBrowserTypeId}, {"__CFNetServiceMonitor", kCfNetServiceMonitorTypeId},
     // Core Graphics' objects, with the numbers its GetTypeID functions answer (cg/type_ids.h).
     {"UIColor", 269}, {"CGColorSpace", 270}, {"CGContext", 271}, {"CGDataProvider", 272}, {"CGFont", 273},
     {"CGGradient", 274}, {"CGImage", 275}, {"CGLayer", 276}, {"CGPath", 277},

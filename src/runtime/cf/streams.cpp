@@ -256,6 +256,13 @@ void CFStreamCreatePairWithPeerSocketSignature(Environment& env, GuestAddr, Gues
   make_pair(env, read_out, write_out, 0, true);
 }
 
+// A SOCKS error's code holds its subdomain in the high half and the error in the low half.
+int32_t CFSocketStreamSOCKSGetErrorSubdomain(Environment& env, GuestAddr error) {
+  return int32_t((mem(env).read_u32(error + 4) >> 16) & 0xFFFF);
+}
+int32_t CFSocketStreamSOCKSGetError(Environment& env, GuestAddr error) {
+  return int32_t(mem(env).read_u32(error + 4) & 0xFFFF);
+}
 // An FTP stream is one offline end: its open fails as a socket's does. NULL without a URL.
 GuestAddr CFReadStreamCreateWithFTPURL(Environment& env, GuestAddr, GuestAddr url) {
   return url ? new_pair_end(env, "__CFPairReadStream", true, std::make_shared<CfStreamPipe>(), true) : 0;
@@ -358,6 +365,8 @@ constexpr HostFunctionEntry kNetworkStreamFunctions[] = {
     // word, as a peer signature) are offline as every socket pair.
     {"_CFStreamCreatePairWithSocketToCFHost", host_fn<&CFStreamCreatePairWithSocketToHost>},
     {"_CFStreamCreatePairWithSocketToNetService", host_fn<&CFStreamCreatePairWithPeerSocketSignature>},
+    {"_CFSocketStreamSOCKSGetErrorSubdomain", host_fn<&CFSocketStreamSOCKSGetErrorSubdomain>},
+    {"_CFSocketStreamSOCKSGetError", host_fn<&CFSocketStreamSOCKSGetError>},
     {"_CFReadStreamCreateWithFTPURL", host_fn<&CFReadStreamCreateWithFTPURL>},
     {"_CFWriteStreamCreateWithFTPURL", host_fn<&CFWriteStreamCreateWithFTPURL>},
 };

@@ -187,6 +187,20 @@ static void services(void) {
     printf("invalidate and release browser:\n");
     CFNetServiceBrowserInvalidate(b);
     CFRelease(b);
+
+    s = CFNetServiceCreate(NULL, CFSTR("local."), CFSTR("_x._tcp"), CFSTR("x"), 1);
+    CFNetServiceMonitorRef mon = CFNetServiceMonitorCreate(NULL, s, NULL, NULL);
+    CFRelease(s);
+    CFNetServiceMonitorScheduleWithRunLoop(mon, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
+    e.domain = 0, e.error = 0;
+    first = CFNetServiceMonitorStart(mon, kCFNetServiceMonitorTXT, NULL);
+    second = CFNetServiceMonitorStart(mon, kCFNetServiceMonitorTXT, &e);
+    CFNetServiceMonitorStop(mon, NULL);
+    printf("monitor: type id %d, start %d, again %d {%ld, %d}, after stop %d\n",
+           CFGetTypeID(mon) == CFNetServiceMonitorGetTypeID(), first, second, (long)e.domain, (int)e.error,
+           CFNetServiceMonitorStart(mon, kCFNetServiceMonitorTXT, NULL));
+    CFNetServiceMonitorInvalidate(mon);
+    CFRelease(mon);
 }
 
 static void streams(void) {
@@ -214,6 +228,9 @@ static void streams(void) {
     CFRelease(u);
     CFRelease(s);
     CFRelease(h);
+    CFStreamError socks = {kCFStreamErrorDomainSOCKS, (2 << 16) | 91};
+    printf("SOCKS error: subdomain %d, error %d\n", (int)CFSocketStreamSOCKSGetErrorSubdomain(&socks),
+           (int)CFSocketStreamSOCKSGetError(&socks));
 }
 
 static void pac_result(void *client, CFArrayRef proxies, CFErrorRef error) {

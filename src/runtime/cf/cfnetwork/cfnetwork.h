@@ -16,7 +16,8 @@ struct CfHttpMessageState;
 
 // The numbers CFGetTypeID and the GetTypeID functions answer for CFNetwork's objects.
 inline constexpr uint32_t kCfHttpMessageTypeId = 282, kCfHttpAuthenticationTypeId = 283, kCfHostTypeId = 284,
-                          kCfNetServiceTypeId = 285, kCfNetServiceBrowserTypeId = 286;
+                          kCfNetServiceTypeId = 285, kCfNetServiceBrowserTypeId = 286,
+                          kCfNetServiceMonitorTypeId = 287;
 
 // ---- module tables ----
 std::span<const HostFunctionEntry> cfnetwork_http_message_functions();

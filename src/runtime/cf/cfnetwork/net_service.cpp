@@ -3,7 +3,8 @@
 // kCFNetServicesErrorUnknown and resolving with kCFNetServicesErrorNotFound (in the net services
 // error domain, 10), and a browser's search finds nothing. A call without a client answers the
 // failure at once; with a client it answers true and the client hears the failure on a later pass
-// of the main run loop, when the service is scheduled. The TXT record helpers are pure data.
+// of the main run loop, when the service is scheduled. A monitor of a service's records never
+// hears of a change. The TXT record helpers are pure data.
 #include <optional>
 
 #include "runtime/abi/adapter.h"
@@ -40,9 +41,11 @@ struct CfNetServiceState {
 };
 VH_HOST_STATE_ACCESSORS(CfNetServiceState, cfnetservice)
 
+// A browser's or a monitor's: a search that never finds anything.
 struct CfNetServiceBrowserState {
-  CfNetClient client;  // callback(browser, flags, domain or service, error, info): never called
+  CfNetClient client;  // the browser's or monitor's callback: never called
   bool searching = false;
+  GuestAddr service = 0;  // a monitor's service, retained; 0 for a browser
 };
 VH_HOST_STATE_ACCESSORS(CfNetServiceBrowserState, cfnetservicebrowser)
 
@@ -293,8 +296,26 @@ void CFNetServiceBrowserInvalidate(Environment& env, GuestAddr browser) {
   release_client(env, std::exchange(s->client, CfNetClient{}));
 }
 
+// A monitor watches its service's records, which never change on a device that sees no service.
+GuestAddr CFNetServiceMonitorCreate(Environment& env, GuestAddr, GuestAddr service, GuestAddr callback,
+                                    GuestAddr context) {
+  CfNetServiceBrowserState s;
+  s.client = read_client(env, callback, context);
+  s.service = service ? objc_retain(env, service) : 0;
+  GuestAddr monitor = objc_alloc_instance(env, objc_class_by_name(env, "__CFNetServiceMonitor"));
+  objc_host_object_insert_cfnetservicebrowser(objc_runtime(env), monitor, std::move(s));
+  return monitor;
+}
+bool CFNetServiceMonitorStart(Environment& env, GuestAddr monitor, int32_t, GuestAddr error) {
+  return start_search(env, monitor, error);
+}
+
 void Browser_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (CfNetServiceBrowserState* s = browser_state(env, self)) release_client(env, std::exchange(s->client, CfNetClient{}));
+  if (CfNetServiceBrowserState* s = browser_state(env, self)) {
+    GuestAddr service = std::exchange(s->service, 0);
+    release_client(env, std::exchange(s->client, CfNetClient{}));
+    if (service) objc_release(env, service);
+  }
   objc_free_object(env, self);
 }
 
@@ -326,6 +347,13 @@ constexpr HostFunctionEntry kNetServiceFunctions[] = {
     {"_CFNetServiceBrowserScheduleWithRunLoop", &host_stub_return_void, HostCallKind::leaf},
     {"_CFNetServiceBrowserUnscheduleFromRunLoop", &host_stub_return_void, HostCallKind::leaf},
     {"_CFNetServiceBrowserGetTypeID", host_fn<&cf_type_id<kCfNetServiceBrowserTypeId>>, HostCallKind::leaf},
+    {"_CFNetServiceMonitorCreate", host_fn<&CFNetServiceMonitorCreate>},
+    {"_CFNetServiceMonitorStart", host_fn<&CFNetServiceMonitorStart>},
+    {"_CFNetServiceMonitorStop", host_fn<&CFNetServiceBrowserStopSearch>},
+    {"_CFNetServiceMonitorInvalidate", host_fn<&CFNetServiceBrowserInvalidate>},
+    {"_CFNetServiceMonitorScheduleWithRunLoop", &host_stub_return_void, HostCallKind::leaf},
+    {"_CFNetServiceMonitorUnscheduleFromRunLoop", &host_stub_return_void, HostCallKind::leaf},
+    {"_CFNetServiceMonitorGetTypeID", host_fn<&cf_type_id<kCfNetServiceMonitorTypeId>>, HostCallKind::leaf},
 };
 constexpr HostMethod kServiceMethods[] = {
     {"dealloc", host_fn<&Service_dealloc>},
@@ -337,6 +365,7 @@ constexpr HostMethod kBrowserMethods[] = {
 constexpr HostClassDescriptor kNetServiceClasses[] = {
     {"__CFNetService", {}, kServiceMethods, "NSObject"},
     {"__CFNetServiceBrowser", {}, kBrowserMethods, "NSObject"},
+    {"__CFNetServiceMonitor", {}, kBrowserMethods, "NSObject"},
 };
 
 }  // namespace

@@ -185,6 +185,28 @@ Boolean CFNetServiceBrowserSearchForServices(CFNetServiceBrowserRef browser, CFS
                                              CFStringRef serviceType, CFStreamError *error);
 void CFNetServiceBrowserStopSearch(CFNetServiceBrowserRef browser, CFStreamError *error);
 
+typedef struct __CFNetServiceMonitor *CFNetServiceMonitorRef;
+typedef void (*CFNetServiceMonitorClientCallBack)(CFNetServiceMonitorRef theMonitor, CFNetServiceRef theService,
+                                                  int typeInfo, CFDataRef rdata, CFStreamError *error, void *info);
+enum { kCFNetServiceMonitorTXT = 1 };
+CFTypeID CFNetServiceMonitorGetTypeID(void);
+CFNetServiceMonitorRef CFNetServiceMonitorCreate(CFAllocatorRef alloc, CFNetServiceRef theService,
+                                                 CFNetServiceMonitorClientCallBack clientCB,
+                                                 CFNetServiceClientContext *clientContext);
+void CFNetServiceMonitorInvalidate(CFNetServiceMonitorRef monitor);
+Boolean CFNetServiceMonitorStart(CFNetServiceMonitorRef monitor, int recordType, CFStreamError *error);
+void CFNetServiceMonitorStop(CFNetServiceMonitorRef monitor, CFStreamError *error);
+void CFNetServiceMonitorScheduleWithRunLoop(CFNetServiceMonitorRef monitor, CFRunLoopRef runLoop,
+                                            CFStringRef runLoopMode);
+void CFNetServiceMonitorUnscheduleFromRunLoop(CFNetServiceMonitorRef monitor, CFRunLoopRef runLoop,
+                                              CFStringRef runLoopMode);
+SInt32 CFSocketStreamSOCKSGetErrorSubdomain(const CFStreamError *error);
+SInt32 CFSocketStreamSOCKSGetError(const CFStreamError *error);
+extern const CFStringRef kCFHTTPAuthenticationSchemeKerberos;
+extern const CFStringRef kCFHTTPAuthenticationSchemeXMobileMeAuthToken;
+extern const CFStringRef kCFStreamPropertySSLPeerTrust;
+extern const CFStringRef kCFStreamPropertySSLPeerCertificates;
+
 /* Socket streams to hosts and services, FTP streams, proxy auto-configuration. */
 void CFStreamCreatePairWithSocketToCFHost(CFAllocatorRef alloc, CFHostRef host, SInt32 port,
                                           CFReadStreamRef *readStream, CFWriteStreamRef *writeStream);
