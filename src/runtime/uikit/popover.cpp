@@ -38,7 +38,7 @@ namespace {
 
 constexpr uint32_t kArrowUp = 1, kArrowDown = 2, kArrowLeft = 4, kArrowRight = 8, kArrowAny = 15;
 constexpr uint32_t kArrowUnknown = 0xFFFFFFFFu;
-constexpr float kMargin = 10.0f;     // the popover keeps this far from the window's edges
+constexpr float kMargin = 10.0f;     // the popover keeps this far from the window's edges by default
 constexpr float kStatusBar = 20.0f;  // and below the status bar
 
 struct UiPopoverState {
@@ -46,6 +46,7 @@ struct UiPopoverState {
   GuestAddr delegate = 0;     // not retained
   GuestAddr passthrough = 0;  // retained copy of the array
   GuestAddr background_class = 0;
+  UIEdgeInsets margins{kMargin, kMargin, kMargin, kMargin};
   bool size_set = false;
   CGSize size;
   uint32_t arrow = kArrowUnknown;
@@ -112,8 +113,8 @@ struct Placement {
 
 // Beside the anchor on the first permitted side (below, above, right, left) where the whole
 // popover fits; when none has room, on the first permitted side, shrunk to what that side holds.
-Placement place(CGSize want, CGRect a, uint32_t permitted, float width, float height) {
-  const float top = kStatusBar + kMargin, bottom = height - kMargin, left = kMargin, right = width - kMargin;
+Placement place(CGSize want, CGRect a, uint32_t permitted, float width, float height, UIEdgeInsets m) {
+  const float top = kStatusBar + m.top, bottom = height - m.bottom, left = m.left, right = width - m.right;
   const float w = std::clamp(want.width, 1.0f, std::max(right - left, 1.0f));
   const float h = std::clamp(want.height, 1.0f, std::max(bottom - top, 1.0f));
   const float ax0 = a.origin.x, ay0 = a.origin.y, ax1 = ax0 + a.size.width, ay1 = ay0 + a.size.height;
@@ -148,7 +149,8 @@ void lay_out(Environment& env, GuestAddr self) {
   const UiPopoverState s = rec(env, self);
   if (!s.box) return;
   const CGRect bounds = ui_view_frame(env, s.window);
-  const Placement p = place(content_size(env, self), s.anchor, s.permitted, bounds.size.width, bounds.size.height);
+  const Placement p =
+      place(content_size(env, self), s.anchor, s.permitted, bounds.size.width, bounds.size.height, s.margins);
   set_frame(env, s.box, p.frame);
   if (GuestAddr view = s.content ? objc_send_named(env, s.content, "view") : 0)
     set_frame(env, view, {{0, 0}, p.frame.size});
@@ -277,6 +279,16 @@ uint32_t Popover_arrowDirection(Environment& env, GuestAddr self, GuestAddr) {
   const UiPopoverState* s = peek(env, self);
   return s ? s->arrow : kArrowUnknown;
 }
+UIEdgeInsets Popover_layoutMargins(Environment& env, GuestAddr self, GuestAddr) {
+  const UiPopoverState* s = peek(env, self);
+  return s ? s->margins : UIEdgeInsets{kMargin, kMargin, kMargin, kMargin};
+}
+// Margins that are not numbers or negative count as none.
+void Popover_setLayoutMargins(Environment& env, GuestAddr self, GuestAddr, UIEdgeInsets m) {
+  auto sane = [](float v) { return v > 0 ? v : 0.0f; };
+  rec(env, self).margins = {sane(m.top), sane(m.left), sane(m.bottom), sane(m.right)};
+  lay_out(env, self);
+}
 bool Popover_isVisible(Environment& env, GuestAddr self, GuestAddr) {
   const UiPopoverState* s = peek(env, self);
   return s && s->box;
@@ -379,6 +391,8 @@ constexpr HostMethod kPopoverMethods[] = {
     {"setPopoverBackgroundViewClass:", host_fn<&Popover_setBackgroundViewClass>, HostCallKind::leaf},
     {"popoverArrowDirection", host_fn<&Popover_arrowDirection>, HostCallKind::leaf},
     {"isPopoverVisible", host_fn<&Popover_isVisible>, HostCallKind::leaf},
+    {"popoverLayoutMargins", host_fn<&Popover_layoutMargins>, HostCallKind::leaf},
+    {"setPopoverLayoutMargins:", host_fn<&Popover_setLayoutMargins>},
     {"popoverContentSize", host_fn<&Popover_contentSize>},
     {"setPopoverContentSize:", host_fn<&Popover_setContentSize>},
     {"setPopoverContentSize:animated:", host_fn<&Popover_setContentSize_animated>},

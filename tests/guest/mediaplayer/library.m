@@ -213,6 +213,8 @@ static void more_symbol_cases(void) {
         MPMovieSourceTypeAvailableNotification, MPMoviePlayerIsAirPlayVideoActiveDidChangeNotification,
         MPMoviePlayerNowPlayingMovieDidChangeNotification, MPMoviePlayerThumbnailImageRequestDidFinishNotification,
         MPMoviePlayerThumbnailImageKey, MPMoviePlayerThumbnailTimeKey, MPMoviePlayerThumbnailErrorKey,
+        MPMoviePlayerFullscreenAnimationDurationUserInfoKey, MPMoviePlayerFullscreenAnimationCurveUserInfoKey,
+        MPMoviePlayerTimedMetadataUpdatedNotification, MPMoviePlayerTimedMetadataUserInfoKey,
     };
     for (unsigned i = 0; i < sizeof keys / sizeof keys[0]; i++) printf("more symbol %u: %s\n", i, text(keys[i]));
     printf("every filterable key filters: %d %d %d\n", (int)[MPMediaEntity canFilterByProperty:MPMediaItemPropertyGenre],

@@ -32,7 +32,13 @@ static void report(const char *what, MPMoviePlayerController *p) {
 @implementation Observer
 - (void)heard:(NSNotification *)n {
     const char *s = [[n name] UTF8String];
-    if (strncmp(s, "MPMoviePlayer", 13) == 0 && (strstr(s, "Fullscreen") || strstr(s, "Finish"))) printf("  %s\n", s + 13);
+    if (strncmp(s, "MPMoviePlayer", 13) != 0) return;
+    if (strstr(s, "Fullscreen"))
+        printf("  %s (duration %.1f, curve %d)\n", s + 13,
+               [[[n userInfo] objectForKey:MPMoviePlayerFullscreenAnimationDurationUserInfoKey] doubleValue],
+               [[[n userInfo] objectForKey:MPMoviePlayerFullscreenAnimationCurveUserInfoKey] intValue]);
+    else if (strstr(s, "Finish"))
+        printf("  %s\n", s + 13);
 }
 @end
 

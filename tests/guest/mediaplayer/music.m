@@ -77,6 +77,9 @@ int main(void) {
         [ipod setVolume:0.1f];
         take("after end");
 
+        [ipod prepareToPlay];
+        [ipod setCurrentPlaybackRate:1.0f];
+        printf("nothing queued: prepared %d, rate %g\n", (int)[ipod isPreparedToPlay], [ipod currentPlaybackRate]);
         [ipod setCurrentPlaybackTime:30.0];
         printf("playback time after 30: %g; index of now playing %#x\n", [ipod currentPlaybackTime],
                (unsigned)[ipod indexOfNowPlayingItem]);

@@ -92,6 +92,11 @@ static const char *placed(UIViewController *c) {
     [p setPopoverContentSize:CGSizeMake(300, 2000) animated:NO];
     printf("taller than the screen: arrow %u, content at %s\n", (unsigned)[p popoverArrowDirection], placed(content));
     [p setPopoverContentSize:CGSizeMake(250, 150)];
+    UIEdgeInsets m = [p popoverLayoutMargins];
+    printf("default margins: %g %g %g %g\n", m.top, m.left, m.bottom, m.right);
+    [p setPopoverLayoutMargins:UIEdgeInsetsMake(10, 10, 10, 300)];
+    printf("wide right margin, left only: arrow %u, content at %s\n", (unsigned)[p popoverArrowDirection], placed(content));
+    [p setPopoverLayoutMargins:UIEdgeInsetsMake(10, 10, 10, 10)];
 
     [p dismissPopoverAnimated:NO];
     printf("dismissed in code: visible %s, arrow %u, content %s, messages%s\n", yn([p isPopoverVisible]),

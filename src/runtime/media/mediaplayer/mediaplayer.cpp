@@ -451,10 +451,14 @@ constexpr StringConstant kMediaplayerStringConstants[] = {
     {"_MPMoviePlayerThumbnailImageKey", "MPMoviePlayerThumbnailImageKey"},
     {"_MPMoviePlayerThumbnailTimeKey", "MPMoviePlayerThumbnailTimeKey"},
     {"_MPMoviePlayerThumbnailErrorKey", "MPMoviePlayerThumbnailErrorKey"},
+    {"_MPMoviePlayerFullscreenAnimationDurationUserInfoKey", "MPMoviePlayerFullscreenAnimationDurationUserInfoKey"},
+    {"_MPMoviePlayerFullscreenAnimationCurveUserInfoKey", "MPMoviePlayerFullscreenAnimationCurveUserInfoKey"},
+    {"_MPMoviePlayerTimedMetadataUpdatedNotification", "MPMoviePlayerTimedMetadataUpdatedNotification"},
+    {"_MPMoviePlayerTimedMetadataUserInfoKey", "MPMoviePlayerTimedMetadataUserInfoKey"},
 };
 
 constexpr auto kDataSymbols = string_constant_symbols<kMediaplayerStringConstants>();
-static_assert(kDataSymbols.size() == 56);
+static_assert(kDataSymbols.size() == 60);
 
 }  // namespace
 

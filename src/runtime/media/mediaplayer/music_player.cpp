@@ -93,6 +93,11 @@ const HostMethod kMusicPlayerMethods[] = {
     {"beginSeekingForward", &host_stub_nothing, HostCallKind::leaf},
     {"beginSeekingBackward", &host_stub_nothing, HostCallKind::leaf},
     {"endSeeking", &host_stub_nothing, HostCallKind::leaf},
+    // Nothing is queued from the empty library: never prepared, the rate stays 0.
+    {"prepareToPlay", &host_stub_nothing, HostCallKind::leaf},
+    {"isPreparedToPlay", &host_stub_return_zero, HostCallKind::leaf},
+    {"currentPlaybackRate", &host_stub_return_zero, HostCallKind::leaf},
+    {"setCurrentPlaybackRate:", &host_stub_nothing, HostCallKind::leaf},
     {"beginGeneratingPlaybackNotifications", host_fn<&MPMusicPlayerController_beginGeneratingPlaybackNotifications>,
      HostCallKind::leaf},
     {"endGeneratingPlaybackNotifications", host_fn<&MPMusicPlayerController_endGeneratingPlaybackNotifications>,

@@ -16,6 +16,10 @@
 #include "host/window.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/notification.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/string.h"
 #include "runtime/media/mediaplayer/mediaplayer.h"
 #include "runtime/media/mediaplayer/mediaplayer_internal.h"
 #include "runtime/audio/mixer/mixer.h"
@@ -401,17 +405,33 @@ void media_movie_player_remove_view(Environment& env, GuestAddr player) {
   }
 }
 
+namespace {
+// The fullscreen notifications tell how the change is animated: at once (the view is not
+// animated here), with the ease-in-out curve.
+void post_fullscreen(Environment& env, GuestAddr player, std::string_view name) {
+  const NsPair pairs[] = {
+      {ns_string_intern(env, "MPMoviePlayerFullscreenAnimationDurationUserInfoKey"),
+       ns_number_new_autoreleased(env, NumberValue::of_double(0.0))},
+      {ns_string_intern(env, "MPMoviePlayerFullscreenAnimationCurveUserInfoKey"),
+       ns_number_new_autoreleased(env, NumberValue::of_int(0))},
+  };
+  const GuestAddr info = ns_dictionary_from_pairs(env, pairs);
+  ns_notification_center_post(env, ns_notification_new_autoreleased(env, ns_string_intern(env, name), player, info));
+  objc_release(env, info);
+}
+}  // namespace
+
 void media_movie_player_set_fullscreen(Environment& env, GuestAddr player, uint32_t flag) {
   const bool on = (flag & 0xFFu) != 0;
   if (std::exchange(state(env, player).fullscreen, on) == on) return;
   if (on) {
-    media_movie_player_post(env, player, "MPMoviePlayerWillEnterFullscreenNotification");
+    post_fullscreen(env, player, "MPMoviePlayerWillEnterFullscreenNotification");
     if (!ui_is_window(env, media_movie_player_view(env, player))) media_movie_player_present_view(env, player);
-    media_movie_player_post(env, player, "MPMoviePlayerDidEnterFullscreenNotification");
+    post_fullscreen(env, player, "MPMoviePlayerDidEnterFullscreenNotification");
   } else {
-    media_movie_player_post(env, player, "MPMoviePlayerWillExitFullscreenNotification");
+    post_fullscreen(env, player, "MPMoviePlayerWillExitFullscreenNotification");
     media_movie_player_remove_view(env, player);
-    media_movie_player_post(env, player, "MPMoviePlayerDidExitFullscreenNotification");
+    post_fullscreen(env, player, "MPMoviePlayerDidExitFullscreenNotification");
   }
 }
 

@@ -59,6 +59,10 @@ extern NSString *const MPMoviePlayerThumbnailImageRequestDidFinishNotification;
 extern NSString *const MPMoviePlayerThumbnailImageKey;
 extern NSString *const MPMoviePlayerThumbnailTimeKey;
 extern NSString *const MPMoviePlayerThumbnailErrorKey;
+extern NSString *const MPMoviePlayerFullscreenAnimationDurationUserInfoKey;
+extern NSString *const MPMoviePlayerFullscreenAnimationCurveUserInfoKey;
+extern NSString *const MPMoviePlayerTimedMetadataUpdatedNotification;
+extern NSString *const MPMoviePlayerTimedMetadataUserInfoKey;
 
 typedef NSUInteger MPMediaType;
 enum { MPMediaTypeMusic = 1, MPMediaTypePodcast = 2, MPMediaTypeAudioBook = 4, MPMediaTypeAnyAudio = 0xFF };
@@ -164,6 +168,10 @@ enum { MPMusicShuffleModeDefault, MPMusicShuffleModeOff, MPMusicShuffleModeSongs
 - (void)endSeeking;
 - (void)beginGeneratingPlaybackNotifications;
 - (void)endGeneratingPlaybackNotifications;
+- (void)prepareToPlay;
+- (BOOL)isPreparedToPlay;
+- (float)currentPlaybackRate;
+- (void)setCurrentPlaybackRate:(float)rate;
 @end
 
 @class MPMediaPickerController;

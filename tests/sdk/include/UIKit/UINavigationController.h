@@ -315,6 +315,8 @@ enum {
 - (void)setPopoverContentSize:(CGSize)size animated:(BOOL)animated;
 - (UIPopoverArrowDirection)popoverArrowDirection;
 - (BOOL)isPopoverVisible;
+- (UIEdgeInsets)popoverLayoutMargins;
+- (void)setPopoverLayoutMargins:(UIEdgeInsets)margins;
 - (void)presentPopoverFromRect:(CGRect)rect
                         inView:(UIView *)view
       permittedArrowDirections:(UIPopoverArrowDirection)directions
