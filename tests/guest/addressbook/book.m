@@ -267,12 +267,42 @@ static void vcard_cases(void) {
     }
 }
 
+/* The book's one local source, and the string and number constants of the dictionaries and labels. */
+static void source_cases(void) {
+    ABAddressBookRef book = ABAddressBookCreate();
+    ABRecordRef source = ABAddressBookCopyDefaultSource(book);
+    NSNumber *type = (NSNumber *)ABRecordCopyValue(source, kABSourceTypeProperty);
+    NSArray *sources = (NSArray *)ABAddressBookCopyArrayOfAllSources(book);
+    printf("source: type %u id %d kind %d name %p; all %lu same %d; by id 0 %d, 1 %p\n", ABRecordGetRecordType(source),
+           ABRecordGetRecordID(source), [type intValue], ABRecordCopyValue(source, kABSourceNameProperty),
+           (unsigned long)[sources count], [sources objectAtIndex:0] == (id)source,
+           ABAddressBookGetSourceWithRecordID(book, 0) == source, ABAddressBookGetSourceWithRecordID(book, 1));
+    [type release];
+    [sources release];
+    ABRecordRef group = ABGroupCreateInSource(source);
+    ABAddressBookAddRecord(book, group, NULL);
+    printf("group in source: type %u source %p groups %s\n", ABRecordGetRecordType(group), ABGroupCopySource(group),
+           [names(ABAddressBookCopyArrayOfAllGroupsInSource(book, source)) UTF8String]);
+    CFRelease(group);
+    CFRelease(source);
+    CFRelease(book);
+    printf("kinds: %d %d\n", [(NSNumber *)kABPersonKindPerson intValue], [(NSNumber *)kABPersonKindOrganization intValue]);
+    CFStringRef strings[] = {kABPersonAddressStreetKey, kABPersonAddressZIPKey, kABPersonAddressCountryCodeKey,
+                             kABPersonInstantMessageServiceKey, kABPersonInstantMessageServiceGoogleTalk,
+                             kABPersonSocialProfileURLKey, kABPersonSocialProfileServiceTwitter,
+                             kABPersonSocialProfileUserIdentifierKey, kABPersonHomePageLabel, kABPersonSpouseLabel,
+                             ABAddressBookErrorDomain};
+    for (unsigned i = 0; i < sizeof strings / sizeof strings[0]; i++) printf("%s ", [(NSString *)strings[i] UTF8String]);
+    printf("\n");
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     book_cases();
     record_cases();
     multi_value_cases();
     vcard_cases();
+    source_cases();
     [pool release];
     return 0;
 }

@@ -255,10 +255,10 @@ static void item_cases(void) {
     printf("uuid: %lu stable %d differs %d\n", (unsigned long)[uuid length], [[e UUID] isEqual:uuid],
            ![[event_from(store, 0, 1) UUID] isEqual:uuid]);
     printf("defaults: attendees %p %d alarms %d zone %p created %p modified %p availability %d status %d "
-           "organizer %p detached %d refresh %d\n",
+           "organizer %p detached %d refresh %d birthday %d\n",
            (void *)[e attendees], [e hasAttendees], [e hasAlarms], (void *)[e timeZone], (void *)[e creationDate],
            (void *)[e lastModifiedDate], (int)[e availability], (int)[e status], (void *)[e organizer], [e isDetached],
-           [e refresh]);
+           [e refresh], (int)[e birthdayPersonID]);
     const char *notes_cases[] = {"nil", "empty", "text"};
     NSString *notes_values[] = {nil, @"", @"Bring maps"};
     for (int i = 0; i < 3; i++) {

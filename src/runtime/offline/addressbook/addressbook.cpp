@@ -11,6 +11,7 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_constants.h"
 #include "runtime/foundation/string_search.h"
@@ -51,7 +52,7 @@ namespace {
 
 GuestAddr new_of(Environment& env, std::string_view cls) { return objc_alloc_instance(env, objc_class_by_name(env, cls)); }
 
-constexpr uint32_t kPersonType = 0, kGroupType = 1;  // kABPersonType, kABGroupType
+constexpr uint32_t kPersonType = 0, kGroupType = 1, kSourceType = 2;  // kABPersonType, kABGroupType, kABSourceType
 
 GuestAddr new_array(Environment& env, std::span<const GuestAddr> items) {
   return ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), items);
@@ -131,6 +132,33 @@ void ABAddressBookRevert(Environment& env, GuestAddr book) {
   b->unsaved = false;
   replace_held(env, book_state(env, book)->records, std::move(saved));
 }
+// The book's one source: a local one (kABSourceTypeLocal, no name) with record identifier 0.
+GuestAddr book_source(Environment& env, GuestAddr book) {
+  AbAddressBookState* b = book_state(env, book);
+  if (!b) return 0;
+  if (b->source) return b->source;
+  GuestAddr source = new_of(env, "ABSource");
+  AbPersonState s;
+  s.record_type = kSourceType;
+  s.record_id = 0;
+  objc_host_object_insert_abperson(objc_runtime(env), source, std::move(s));
+  GuestAddr local = ns_number_new_autoreleased(env, NumberValue::of_int(0));
+  ab_record_set_value(env, source, ab_property::kSourceType, local);
+  book_state(env, book)->source = source;
+  return source;
+}
+GuestAddr ABAddressBookCopyDefaultSource(Environment& env, GuestAddr book) {
+  return objc_retain(env, book_source(env, book));
+}
+GuestAddr ABAddressBookCopyArrayOfAllSources(Environment& env, GuestAddr book) {
+  std::vector<GuestAddr> sources;
+  if (GuestAddr source = book_source(env, book)) sources.push_back(source);
+  return new_array(env, sources);
+}
+GuestAddr ABAddressBookGetSourceWithRecordID(Environment& env, GuestAddr book, int32_t id) {
+  return id == 0 ? book_source(env, book) : 0;
+}
+
 // Nothing but the app changes this book, so a registered callback is kept and never called.
 void ABAddressBookRegisterExternalChangeCallback(Environment& env, GuestAddr book, GuestAddr callback,
                                                  GuestAddr context) {
@@ -165,6 +193,9 @@ uint32_t ABAddressBookGetPersonCount(Environment& env, GuestAddr book) {
 }
 GuestAddr ABAddressBookCopyArrayOfAllGroups(Environment& env, GuestAddr book) {
   return new_array(env, book_records(env, book, kGroupType));
+}
+GuestAddr ABAddressBookCopyArrayOfAllGroupsInSource(Environment& env, GuestAddr book, GuestAddr) {
+  return ABAddressBookCopyArrayOfAllGroups(env, book);
 }
 uint32_t ABAddressBookGetGroupCount(Environment& env, GuestAddr book) {
   return uint32_t(book_records(env, book, kGroupType).size());
@@ -232,6 +263,7 @@ GuestAddr new_record(Environment& env, std::string_view cls, uint32_t type) {
 GuestAddr ABPersonCreate(Environment& env) { return ab_person_create(env); }
 GuestAddr ABPersonCreateInSource(Environment& env, GuestAddr) { return ab_person_create(env); }
 GuestAddr ABGroupCreate(Environment& env) { return new_record(env, "ABGroup", kGroupType); }
+GuestAddr ABGroupCreateInSource(Environment& env, GuestAddr) { return ABGroupCreate(env); }
 
 int32_t ABRecordGetRecordID(Environment& env, GuestAddr record) { return ab_record_state(env, record).record_id; }
 uint32_t ABRecordGetRecordType(Environment& env, GuestAddr record) { return ab_record_state(env, record).record_type; }
@@ -339,9 +371,9 @@ GuestAddr ABPersonCopyLocalizedPropertyName(Environment& env, uint32_t property)
     if (id == property) return ns_string_from_utf8(env, name);
   return 0;
 }
-// This book's people belong to no account source.
-GuestAddr ABPersonCopySource(Environment& env, GuestAddr person) {
-  ab_record_state(env, person);
+// This book's people and groups belong to no account source.
+GuestAddr ABRecordCopySource(Environment& env, GuestAddr record) {
+  ab_record_state(env, record);
   return 0;
 }
 
@@ -428,6 +460,7 @@ void ABAddressBook_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (const AbAddressBookState* s = objc_host_object_get_abaddressbook(objc_runtime(env), self)) {
     held = s->records;
     held.insert(held.end(), s->saved.begin(), s->saved.end());
+    held.push_back(s->source);
   }
   for (GuestAddr obj : held) objc_release(env, obj);
   objc_free_object(env, self);
@@ -512,6 +545,9 @@ const HostFunctionEntry kRecordFunctions[] = {
     {"_ABAddressBookGetGroupCount", host_fn<&ABAddressBookGetGroupCount>},
     {"_ABAddressBookGetGroupWithRecordID", host_fn<&ABAddressBookGetRecordWithRecordID<kGroupType>>},
     {"_ABAddressBookCopyPeopleWithName", host_fn<&ABAddressBookCopyPeopleWithName>},
+    {"_ABAddressBookCopyDefaultSource", host_fn<&ABAddressBookCopyDefaultSource>},
+    {"_ABAddressBookCopyArrayOfAllSources", host_fn<&ABAddressBookCopyArrayOfAllSources>},
+    {"_ABAddressBookGetSourceWithRecordID", host_fn<&ABAddressBookGetSourceWithRecordID>},
     {"_ABAddressBookCopyLocalizedLabel", host_fn<&ABAddressBookCopyLocalizedLabel>},
     {"_ABRecordGetRecordID", host_fn<&ABRecordGetRecordID>},
     {"_ABRecordGetRecordType", host_fn<&ABRecordGetRecordType>},
@@ -521,7 +557,10 @@ const HostFunctionEntry kRecordFunctions[] = {
     {"_ABRecordCopyCompositeName", host_fn<&ABRecordCopyCompositeName>},
     {"_ABPersonCreate", host_fn<&ABPersonCreate>},
     {"_ABPersonCreateInSource", host_fn<&ABPersonCreateInSource>},
-    {"_ABPersonCopySource", host_fn<&ABPersonCopySource>},
+    {"_ABPersonCopySource", host_fn<&ABRecordCopySource>},
+    {"_ABGroupCopySource", host_fn<&ABRecordCopySource>},
+    {"_ABGroupCreateInSource", host_fn<&ABGroupCreateInSource>},
+    {"_ABAddressBookCopyArrayOfAllGroupsInSource", host_fn<&ABAddressBookCopyArrayOfAllGroupsInSource>},
     {"_ABPersonCopyArrayOfAllLinkedPeople", host_fn<&ABPersonCopyArrayOfAllLinkedPeople>},
     {"_ABPersonCopyImageData", host_fn<&ABPersonCopyImageData>},
     {"_ABPersonCopyImageDataWithFormat", host_fn<&ABPersonCopyImageDataWithFormat>},
@@ -556,7 +595,61 @@ constexpr StringConstant kLabels[] = {
     {"_kABPersonPhoneHomeFAXLabel", "_$!<HomeFAX>!$_"},
     {"_kABPersonPhoneWorkFAXLabel", "_$!<WorkFAX>!$_"},
     {"_kABPersonPhonePagerLabel", "_$!<Pager>!$_"},
+    {"_kABPersonHomePageLabel", "_$!<HomePage>!$_"},
+    {"_kABPersonAnniversaryLabel", "_$!<Anniversary>!$_"},
+    {"_kABPersonFatherLabel", "_$!<Father>!$_"},
+    {"_kABPersonMotherLabel", "_$!<Mother>!$_"},
+    {"_kABPersonParentLabel", "_$!<Parent>!$_"},
+    {"_kABPersonBrotherLabel", "_$!<Brother>!$_"},
+    {"_kABPersonSisterLabel", "_$!<Sister>!$_"},
+    {"_kABPersonChildLabel", "_$!<Child>!$_"},
+    {"_kABPersonFriendLabel", "_$!<Friend>!$_"},
+    {"_kABPersonSpouseLabel", "_$!<Spouse>!$_"},
+    {"_kABPersonPartnerLabel", "_$!<Partner>!$_"},
+    {"_kABPersonAssistantLabel", "_$!<Assistant>!$_"},
+    {"_kABPersonManagerLabel", "_$!<Manager>!$_"},
+    // The keys of an address's dictionary.
+    {"_kABPersonAddressStreetKey", "Street"},
+    {"_kABPersonAddressCityKey", "City"},
+    {"_kABPersonAddressStateKey", "State"},
+    {"_kABPersonAddressZIPKey", "ZIP"},
+    {"_kABPersonAddressCountryKey", "Country"},
+    {"_kABPersonAddressCountryCodeKey", "CountryCode"},
+    // An instant-message address's dictionary and its services.
+    {"_kABPersonInstantMessageServiceKey", "service"},
+    {"_kABPersonInstantMessageUsernameKey", "username"},
+    {"_kABPersonInstantMessageServiceYahoo", "Yahoo"},
+    {"_kABPersonInstantMessageServiceJabber", "Jabber"},
+    {"_kABPersonInstantMessageServiceMSN", "MSN"},
+    {"_kABPersonInstantMessageServiceICQ", "ICQ"},
+    {"_kABPersonInstantMessageServiceAIM", "AIM"},
+    {"_kABPersonInstantMessageServiceFacebook", "Facebook"},
+    {"_kABPersonInstantMessageServiceGaduGadu", "GaduGadu"},
+    {"_kABPersonInstantMessageServiceGoogleTalk", "GoogleTalk"},
+    {"_kABPersonInstantMessageServiceQQ", "QQ"},
+    {"_kABPersonInstantMessageServiceSkype", "Skype"},
+    // A social profile's dictionary and its services.
+    {"_kABPersonSocialProfileURLKey", "url"},
+    {"_kABPersonSocialProfileServiceKey", "service"},
+    {"_kABPersonSocialProfileUsernameKey", "username"},
+    {"_kABPersonSocialProfileUserIdentifierKey", "identifier"},
+    {"_kABPersonSocialProfileServiceTwitter", "twitter"},
+    {"_kABPersonSocialProfileServiceGameCenter", "gamecenter"},
+    {"_kABPersonSocialProfileServiceFacebook", "facebook"},
+    {"_kABPersonSocialProfileServiceMyspace", "myspace"},
+    {"_kABPersonSocialProfileServiceLinkedIn", "linkedin"},
+    {"_kABPersonSocialProfileServiceFlickr", "flickr"},
+    {"_ABAddressBookErrorDomain", "ABAddressBookErrorDomain"},
 };
+// kABPersonKindPerson and kABPersonKindOrganization: numbers that live as long as the process.
+template <int64_t V>
+GuestAddr build_kind(Environment& env) {
+  GuestAddr number = objc_retain(env, ns_number_new_autoreleased(env, NumberValue::of_int(V)));
+  objc_make_permanent(env, number);
+  GuestAddr cell = mem_static_alloc(env, 4);
+  env_memory(env).write_u32(cell, number);
+  return cell;
+}
 constexpr auto kLabelSymbols = string_constant_symbols<kLabels>();
 const std::vector<DataSymbolEntry> kAddressbookDataSymbols = [] {
   using namespace ab_property;
@@ -587,6 +680,10 @@ const std::vector<DataSymbolEntry> kAddressbookDataSymbols = [] {
       {"_kABPersonURLProperty", &build_property<kURL>},
       {"_kABPersonRelatedNamesProperty", &build_property<kRelatedNames>},
       {"_kABGroupNameProperty", &build_property<kGroupName>},
+      {"_kABSourceNameProperty", &build_property<kSourceName>},
+      {"_kABSourceTypeProperty", &build_property<kSourceType>},
+      {"_kABPersonKindPerson", &build_kind<0>},
+      {"_kABPersonKindOrganization", &build_kind<1>},
   };
   all.insert(all.end(), kLabelSymbols.begin(), kLabelSymbols.end());
   return all;
@@ -610,6 +707,7 @@ const HostClassDescriptor kAddressbookClasses[] = {
     {"ABAddressBook", {}, kBookMethods, "NSObject"},
     {"ABPerson", {}, kPersonMethods, "NSObject"},
     {"ABGroup", {}, kPersonMethods, "NSObject"},
+    {"ABSource", {}, kPersonMethods, "NSObject"},
     {"ABMultiValue", {}, kMultiValueMethods, "NSObject"},
     {"ABPeoplePickerNavigationController", {}, kPickerMethods, "UINavigationController"},
 };

@@ -16,11 +16,12 @@
 
 namespace vh {
 
-// The state of a record: a person (kABPersonType) or a group (kABGroupType).
+// The state of a record: a person (kABPersonType), a group (kABGroupType) or a book's source
+// (kABSourceType).
 struct AbPersonState {
   std::unordered_map<uint32_t, GuestAddr> properties;  // values held; 0 for a NULL stored
   GuestAddr image_data = 0;                            // held
-  uint32_t record_type = 0;                            // kABPersonType 0, kABGroupType 1
+  uint32_t record_type = 0;                            // kABPersonType 0, kABGroupType 1, kABSourceType 2
   int32_t record_id = -1;                              // kABRecordInvalidID until saved in a book
   std::vector<GuestAddr> members;                      // a group's people, each held once
 };
@@ -44,6 +45,7 @@ struct AbAddressBookState {
   std::vector<GuestAddr> records;  // held, in order of adding
   std::vector<GuestAddr> saved;    // held: the records as the last save left them
   std::vector<AbExternalChangeCallback> callbacks;
+  GuestAddr source = 0;  // held; the book's one local source, made on first need
   int32_t next_record_id = 1;
   bool unsaved = false;
 };

@@ -22,6 +22,7 @@ constexpr uint32_t kFirstName = 0, kLastName = 1, kPhone = 3, kEmail = 4, kAddre
                    kJobTitle = 18, kNickname = 19, kPrefix = 20, kSuffix = 21, kURL = 22, kRelatedNames = 23,
                    kCreationDate = 27, kModificationDate = 28, kSocialProfile = 46;
 constexpr uint32_t kGroupName = 0;
+constexpr uint32_t kSourceName = 0, kSourceType = 1;
 }  // namespace ab_property
 
 // ABPropertyType values: single kinds, and the multi-value kinds (0x100 | the single kind).

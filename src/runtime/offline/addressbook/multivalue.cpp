@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/objc/lifecycle.h"

@@ -87,6 +87,8 @@ int32_t EKEvent_availability(Environment& env, GuestAddr self, GuestAddr) {
 void EKEvent_setAvailability(Environment& env, GuestAddr self, GuestAddr, int32_t availability) {
   if (EkEventState* s = ek_event_state(env, self)) s->availability = availability;
 }
+// The app's events are no birthdays of the address book's people: kABRecordInvalidID.
+int32_t EKEvent_birthdayPersonID(Environment&, GuestAddr, GuestAddr) { return -1; }
 // The order of the two start dates (NSOrderedAscending -1 when this one is earlier).
 int32_t EKEvent_compareStartDateWithEvent(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   const double mine = ns_date_reference_seconds(env, event_or_defaults(env, self).start_date);
@@ -188,6 +190,7 @@ const HostMethod kEventMethods[] = {
     {"status", &host_stub_return_zero, HostCallKind::leaf},
     {"isDetached", &host_stub_return_zero, HostCallKind::leaf},
     {"refresh", &host_stub_return_yes, HostCallKind::leaf},
+    {"birthdayPersonID", host_fn<&EKEvent_birthdayPersonID>, HostCallKind::leaf},
 };
 
 }  // namespace

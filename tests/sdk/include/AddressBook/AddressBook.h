@@ -40,6 +40,24 @@ extern const ABPropertyID kABPersonAddressProperty, kABPersonDateProperty, kABPe
     kABPersonInstantMessageProperty, kABPersonSocialProfileProperty, kABPersonURLProperty,
     kABPersonRelatedNamesProperty;
 extern const ABPropertyID kABGroupNameProperty;
+extern const ABPropertyID kABSourceNameProperty, kABSourceTypeProperty;
+enum { kABSourceType = 2, kABSourceTypeLocal = 0 };
+extern const CFNumberRef kABPersonKindPerson, kABPersonKindOrganization;
+extern const CFStringRef ABAddressBookErrorDomain;
+extern const CFStringRef kABPersonHomePageLabel, kABPersonAnniversaryLabel, kABPersonFatherLabel, kABPersonMotherLabel,
+    kABPersonParentLabel, kABPersonBrotherLabel, kABPersonSisterLabel, kABPersonChildLabel, kABPersonFriendLabel,
+    kABPersonSpouseLabel, kABPersonPartnerLabel, kABPersonAssistantLabel, kABPersonManagerLabel;
+extern const CFStringRef kABPersonAddressStreetKey, kABPersonAddressCityKey, kABPersonAddressStateKey,
+    kABPersonAddressZIPKey, kABPersonAddressCountryKey, kABPersonAddressCountryCodeKey;
+extern const CFStringRef kABPersonInstantMessageServiceKey, kABPersonInstantMessageUsernameKey,
+    kABPersonInstantMessageServiceYahoo, kABPersonInstantMessageServiceJabber, kABPersonInstantMessageServiceMSN,
+    kABPersonInstantMessageServiceICQ, kABPersonInstantMessageServiceAIM, kABPersonInstantMessageServiceFacebook,
+    kABPersonInstantMessageServiceGaduGadu, kABPersonInstantMessageServiceGoogleTalk,
+    kABPersonInstantMessageServiceQQ, kABPersonInstantMessageServiceSkype;
+extern const CFStringRef kABPersonSocialProfileURLKey, kABPersonSocialProfileServiceKey,
+    kABPersonSocialProfileUsernameKey, kABPersonSocialProfileUserIdentifierKey, kABPersonSocialProfileServiceTwitter,
+    kABPersonSocialProfileServiceGameCenter, kABPersonSocialProfileServiceFacebook,
+    kABPersonSocialProfileServiceMyspace, kABPersonSocialProfileServiceLinkedIn, kABPersonSocialProfileServiceFlickr;
 extern const CFStringRef kABWorkLabel, kABHomeLabel, kABOtherLabel;
 extern const CFStringRef kABPersonPhoneMobileLabel, kABPersonPhoneIPhoneLabel, kABPersonPhoneMainLabel,
     kABPersonPhoneHomeFAXLabel, kABPersonPhoneWorkFAXLabel, kABPersonPhonePagerLabel;
@@ -79,6 +97,12 @@ CFStringRef ABPersonCopyLocalizedPropertyName(ABPropertyID property);
 CFDataRef ABPersonCreateVCardRepresentationWithPeople(CFArrayRef people);
 CFArrayRef ABPersonCreatePeopleInSourceWithVCardRepresentation(ABRecordRef source, CFDataRef vCardData);
 ABRecordRef ABGroupCreate(void);
+ABRecordRef ABGroupCreateInSource(ABRecordRef source);
+ABRecordRef ABGroupCopySource(ABRecordRef group);
+CFArrayRef ABAddressBookCopyArrayOfAllGroupsInSource(ABAddressBookRef addressBook, ABRecordRef source);
+ABRecordRef ABAddressBookCopyDefaultSource(ABAddressBookRef addressBook);
+CFArrayRef ABAddressBookCopyArrayOfAllSources(ABAddressBookRef addressBook);
+ABRecordRef ABAddressBookGetSourceWithRecordID(ABAddressBookRef addressBook, ABRecordID sourceID);
 bool ABGroupAddMember(ABRecordRef group, ABRecordRef person, CFErrorRef *error);
 bool ABGroupRemoveMember(ABRecordRef group, ABRecordRef member, CFErrorRef *error);
 CFArrayRef ABGroupCopyArrayOfAllMembers(ABRecordRef group);

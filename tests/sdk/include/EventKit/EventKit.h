@@ -139,6 +139,7 @@ extern NSString *const EKEventStoreChangedNotification;
 - (EKEventStatus)status;
 - (BOOL)isDetached;
 - (BOOL)refresh;
+- (NSInteger)birthdayPersonID;
 @end
 
 typedef void (^EKEventStoreRequestAccessCompletionHandler)(BOOL granted, NSError *error);
