@@ -238,6 +238,10 @@ static void calendar_cases(void) {
     ok = [store saveCalendar:nil commit:YES error:&error];
     printf("nil calendar: %d %s\n", ok, error_text(error));
     error = nil;
+    ok = [store saveCalendar:(EKCalendar *)stay commit:YES error:&error];
+    printf("an event as calendar: %d %s; event kept %d\n", ok, error_text(error),
+           [store eventWithIdentifier:[stay eventIdentifier]] == stay);
+    error = nil;
     ok = [store removeEvent:stay span:EKSpanThisEvent commit:YES error:&error];
     printf("remove with commit: %d %s; found %p\n", ok, error_text(error),
            (void *)[store eventWithIdentifier:[stay eventIdentifier]]);

@@ -60,10 +60,14 @@ GuestAddr new_array(Environment& env, std::span<const GuestAddr> items) {
 
 // ---- the address book ----
 
-// The book's state, made empty on first need; nullptr for NULL.
+// The book's state, made empty on first need; nullptr for NULL; a fatal guest error for an
+// object that carries state of another kind (a record given as the book).
 AbAddressBookState* book_state(Environment& env, GuestAddr book) {
   if (!book) return nullptr;
-  return &objc_host_object_get_or_insert<AbAddressBookState>(objc_runtime(env), book);
+  if (AbAddressBookState* s = objc_host_object_get_abaddressbook(objc_runtime(env), book)) return s;
+  if (objc_host_objects(objc_runtime(env)).contains(book))
+    env_guest_crash(env, "ABAddressBook function called with " + hex_text(book) + ", which is not an ABAddressBook");
+  return &objc_host_object_insert_abaddressbook(objc_runtime(env), book, {});
 }
 std::vector<GuestAddr> book_records(Environment& env, GuestAddr book, uint32_t type) {
   std::vector<GuestAddr> found;

@@ -234,11 +234,13 @@ GuestAddr EKEventStore_calendarWithIdentifier(Environment& env, GuestAddr self, 
 }
 bool EKEventStore_saveCalendar(Environment& env, GuestAddr self, GuestAddr, GuestAddr calendar, uint32_t,
                                GuestAddr error_out) {
-  if (!calendar) {
+  // An object that carries state of another kind is no calendar (and keeps its state).
+  ObjcRuntime& rt = objc_runtime(env);
+  if (!calendar || (!objc_host_object_get_ekcalendar(rt, calendar) && objc_host_objects(rt).contains(calendar))) {
     write_error(env, error_out, 1, "No calendar has been set.");
     return false;
   }
-  if (!objc_host_object_get_or_insert<EkCalendarState>(objc_runtime(env), calendar).identifier) {
+  if (!objc_host_object_get_or_insert<EkCalendarState>(rt, calendar).identifier) {
     GuestAddr identifier = held_uuid(env);
     objc_host_object_get_or_insert<EkCalendarState>(objc_runtime(env), calendar).identifier = identifier;
   }
