@@ -2,8 +2,9 @@
 // first character kept escaped), version numbers, and the HTTP challenge and header rules. Each
 // answers for any bytes; a resolved host prints back to a dotted quad, a replacement never grows
 // the text, a scheme and a realm are parts of the challenge, a header set twice under folded
-// names leaves one field, and a message head or FTP listing entry read from the bytes lies within
-// them.
+// names leaves one field, a message head or FTP listing entry read from the bytes lies within
+// them, and a TXT record's entries write again.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "runtime/cf/parse_rules.h"
 #include "runtime/foundation/http_rules.h"
+#include "runtime/foundation/txt_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vh;
@@ -47,6 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (auto e = cf_ftp_listing_entry(text); e && (e->name.empty() || e->name.size() > text.size() || e->mode > 07777))
     abort();
+  // Every entry read with a printable key is written again.
+  if (auto entries = txt_record_entries({data, size})) {
+    std::vector<uint8_t> again;
+    for (const auto& [key, value] : *entries) {
+      bool printable = std::all_of(key.begin(), key.end(), [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
+      std::optional<std::vector<uint8_t>> v;
+      if (!value.empty()) v = value;
+      if (printable && !txt_record_append(again, key, v)) abort();
+    }
+  }
   for (const std::string& d : http_challenge_domains(text))
     if (d.empty() || d.size() > text.size()) abort();
   return 0;

@@ -15,6 +15,7 @@
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/txt_record.h"
 #include "runtime/libc/deferred.h"
 #include "runtime/cf/internal.h"
 #include "runtime/cf/cfnetwork/cfnetwork.h"
@@ -205,55 +206,39 @@ void Service_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-// ---- TXT records: length-prefixed "key=value" strings
+// ---- TXT records
 
-// A dictionary of each key (an NSString) to its value's bytes (an NSData; empty for a key without
-// "="); the first of two equal keys counts. NULL for bytes that are no TXT record.
+// A dictionary of each key (an NSString) to its value's bytes (an NSData; empty for a key alone);
+// the first of two equal keys counts. NULL for bytes that are no TXT record.
 GuestAddr CFNetServiceCreateDictionaryWithTXTData(Environment& env, GuestAddr, GuestAddr data) {
   std::vector<uint8_t> bytes = data ? ns_data_bytes(env, data) : std::vector<uint8_t>();
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
-  for (size_t at = 0; at < bytes.size();) {
-    size_t n = bytes[at++];
-    if (n > bytes.size() - at) return 0;
-    std::string_view entry(reinterpret_cast<const char*>(bytes.data() + at), n);
-    at += n;
-    size_t eq = entry.find('=');
-    std::string key(entry.substr(0, eq));
-    if (key.empty()) continue;
-    bool seen = false;
-    for (const auto& e : entries) seen = seen || e.first == key;
-    if (seen) continue;
-    std::string_view value = eq == std::string_view::npos ? std::string_view() : entry.substr(eq + 1);
-    entries.emplace_back(std::move(key), std::vector<uint8_t>(value.begin(), value.end()));
-  }
+  std::optional<TxtRecordEntries> entries = txt_record_entries(bytes);
+  if (!entries) return 0;
   std::vector<NsPair> pairs;
-  for (const auto& [key, value] : entries)
+  for (const auto& [key, value] : *entries)
     pairs.emplace_back(objc_autorelease(env, ns_string_from_utf8(env, key)),
                        objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), value)));
   return ns_dictionary_from_pairs(env, pairs);
 }
 
-// The record of a dictionary of string keys to string or data values, in the dictionary's order;
-// NULL for a key that is empty or holds "=", a value of another kind, or an entry over 255 bytes.
+// The record of a dictionary of string keys to string or data values (or NSNull for a key alone),
+// in the dictionary's order; NULL for a key of no TXT form, a value of another kind, or an entry
+// over 255 bytes.
 GuestAddr CFNetServiceCreateTXTDataWithDictionary(Environment& env, GuestAddr, GuestAddr dictionary) {
   if (!dictionary) return 0;
   std::vector<uint8_t> out;
   for (auto [key, value] : ns_dictionary_keys(env, dictionary)) {
     if (!key || !objc_is_kind_of_class_named(env, key, "NSString")) return 0;
-    std::string entry = ns_string_to_utf8(env, key);
-    if (entry.empty() || entry.find('=') != std::string::npos) return 0;
-    entry += '=';
+    std::optional<std::vector<uint8_t>> bytes;
     if (value && objc_is_kind_of_class_named(env, value, "NSString")) {
-      entry += ns_string_to_utf8(env, value);
+      std::string text = ns_string_to_utf8(env, value);
+      bytes.emplace(text.begin(), text.end());
     } else if (value && objc_is_kind_of_class_named(env, value, "NSData")) {
-      std::vector<uint8_t> v = ns_data_bytes(env, value);
-      entry.append(v.begin(), v.end());
-    } else {
+      bytes = ns_data_bytes(env, value);
+    } else if (!value || !objc_is_kind_of_class_named(env, value, "NSNull")) {
       return 0;
     }
-    if (entry.size() > 255) return 0;
-    out.push_back(uint8_t(entry.size()));
-    out.insert(out.end(), entry.begin(), entry.end());
+    if (!txt_record_append(out, ns_string_to_utf8(env, key), bytes)) return 0;
   }
   return ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), out);
 }

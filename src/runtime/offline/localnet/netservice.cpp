@@ -14,6 +14,7 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/txt_record.h"
 #include "runtime/offline/localnet/localnet.h"
 #include "runtime/offline/localnet/localnet_internal.h"
 #include "runtime/objc/lifecycle.h"
@@ -117,29 +118,22 @@ bool NSNetService_getInputStreamOutputStream(Environment& env, GuestAddr, GuestA
   return false;
 }
 
-// TXT records: a sequence of strings, each a length byte and that many bytes, "key=value" or a
-// key alone. A key is printable ASCII without '=' and not empty; an entry holds at most 255 bytes.
+// TXT records (foundation/txt_record.h): a value is data or a string, NSNull for a key alone.
 GuestAddr NSNetService_class_dataFromTXTRecordDictionary(Environment& env, GuestAddr, GuestAddr, GuestAddr dict) {
   if (!dict) return 0;
   std::vector<uint8_t> out;
   for (const auto& [key, value] : ns_dictionary_keys(env, dict)) {
     if (!key || !objc_is_kind_of_class_named(env, key, "NSString")) return 0;
-    std::string entry = ns_string_to_utf8(env, key);
-    if (entry.empty()) return 0;
-    for (unsigned char c : entry)
-      if (c < 0x20 || c > 0x7E || c == '=') return 0;
+    std::optional<std::vector<uint8_t>> bytes;
     if (objc_is_kind_of_class_named(env, value, "NSData")) {
-      std::vector<uint8_t> bytes = ns_data_bytes(env, value);
-      entry += '=';
-      entry.append(bytes.begin(), bytes.end());
+      bytes = ns_data_bytes(env, value);
     } else if (objc_is_kind_of_class_named(env, value, "NSString")) {
-      entry += '=' + ns_string_to_utf8(env, value);
+      std::string text = ns_string_to_utf8(env, value);
+      bytes.emplace(text.begin(), text.end());
     } else if (!objc_is_kind_of_class_named(env, value, "NSNull")) {
       return 0;
     }
-    if (entry.size() > 255) return 0;
-    out.push_back(uint8_t(entry.size()));
-    out.insert(out.end(), entry.begin(), entry.end());
+    if (!txt_record_append(out, ns_string_to_utf8(env, key), bytes)) return 0;
   }
   return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), out));
 }
@@ -147,25 +141,11 @@ GuestAddr NSNetService_class_dataFromTXTRecordDictionary(Environment& env, Guest
 // a key counts. Record data that ends inside an entry is no record: nil.
 GuestAddr NSNetService_class_dictionaryFromTXTRecordData(Environment& env, GuestAddr, GuestAddr, GuestAddr data) {
   if (!data) return 0;
-  std::vector<uint8_t> bytes = ns_data_bytes(env, data);
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
-  for (size_t at = 0; at < bytes.size();) {
-    size_t n = bytes[at++];
-    if (at + n > bytes.size()) return 0;
-    std::string_view entry(reinterpret_cast<const char*>(bytes.data() + at), n);
-    at += n;
-    size_t eq = entry.find('=');
-    std::string key(entry.substr(0, eq));
-    if (key.empty()) continue;
-    bool seen = false;
-    for (const auto& e : entries) seen |= e.first == key;
-    if (seen) continue;
-    std::string_view value = eq == std::string_view::npos ? std::string_view() : entry.substr(eq + 1);
-    entries.emplace_back(std::move(key), std::vector<uint8_t>(value.begin(), value.end()));
-  }
+  std::optional<TxtRecordEntries> entries = txt_record_entries(ns_data_bytes(env, data));
+  if (!entries) return 0;
   GuestAddr data_class = objc_class_by_name(env, "NSData");
   std::vector<NsPair> pairs;
-  for (const auto& [key, value] : entries)
+  for (const auto& [key, value] : *entries)
     pairs.emplace_back(ns_string_new_autoreleased(env, key),
                        objc_autorelease(env, ns_data_new_with_bytes(env, data_class, value)));
   return objc_autorelease(env, ns_dictionary_from_pairs(env, pairs));
