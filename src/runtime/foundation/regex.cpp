@@ -5,6 +5,8 @@
 #include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/foundation/data.h"
+#include "runtime/foundation/coder.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/equality.h"
@@ -154,6 +156,26 @@ uint32_t NSRegularExpression_numberOfCaptureGroups(Environment& env, GuestAddr s
   NsRegularExpressionState* s = regex_state(env, self);
   return s ? s->groups : 0;
 }
+// Keyed coding: the pattern and the options; reading compiles the pattern again (nil when it no
+// longer compiles).
+void NSRegularExpression_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsRegularExpressionState* s = regex_state(env, self);
+  GuestAddr pattern = s ? s->pattern : 0;
+  uint32_t options = s ? s->options : 0;
+  ns_coder_put_object(env, coder, "NSPattern", pattern);
+  ns_coder_put_integer(env, coder, "NSOptions", options);
+}
+GuestAddr NSRegularExpression_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr pattern = ns_coder_get_object(env, coder, "NSPattern");
+  int64_t options = ns_coder_get_integer(env, coder, "NSOptions");
+  // An archive is outside input: one without a pattern, or with options no expression has, is no
+  // expression.
+  if (!pattern || !objc_is_kind_of_class_named(env, pattern, "NSString") || options < 0 || options > kRegexKnownOptions) {
+    objc_release(env, self);
+    return 0;
+  }
+  return ns_regex_init(env, self, pattern, uint32_t(options), 0);
+}
 GuestAddr NSRegularExpression_firstMatchInString(Environment& env, GuestAddr self, GuestAddr, GuestAddr string,
                                                  uint32_t options, NsRange range) {
   RegexMatches m = ns_regex_collect_matches(env, self, string, options, range, 1);
@@ -235,6 +257,59 @@ GuestAddr NSTextCheckingResult_regularExpression(Environment& env, GuestAddr sel
   NsTextCheckingResultState* s = result_state(env, self);
   return s ? s->regex : 0;
 }
+// Every range that was found moves by the offset; one moved before the start of any string raises.
+GuestAddr NSTextCheckingResult_resultByAdjustingRangesWithOffset(Environment& env, GuestAddr self, GuestAddr,
+                                                                 int32_t offset) {
+  std::vector<NsRange> ranges = ns_text_checking_result_ranges(env, self);
+  for (NsRange& r : ranges) {
+    if (r.location == kRegexNotFound) continue;
+    const int64_t moved = int64_t(r.location) + offset;
+    if (moved < 0 || moved >= int64_t(kRegexNotFound))
+      objc_raise_exception(env, "NSRangeException",
+                           "-[NSTextCheckingResult resultByAdjustingRangesWithOffset:]: offset " +
+                               std::to_string(offset) + " invalid for range {" + std::to_string(r.location) + ", " +
+                               std::to_string(r.length) + "}");
+    r.location = uint32_t(moved);
+  }
+  NsTextCheckingResultState* s = result_state(env, self);
+  return ns_text_checking_result_new(env, ranges, s ? s->regex : 0);
+}
+// Keyed coding: the ranges as data, a location and a length per range (32-bit, little-endian), and
+// the expression. A decoded result takes only the whole ranges the data holds.
+void NSTextCheckingResult_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  std::vector<uint8_t> bytes;
+  for (const NsRange& r : ns_text_checking_result_ranges(env, self))
+    for (uint32_t w : {r.location, r.length})
+      for (int b = 0; b < 4; b++) bytes.push_back(uint8_t(w >> (8 * b)));
+  GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
+  NsTextCheckingResultState* s = result_state(env, self);
+  ns_coder_put_object(env, coder, "NSRangeData", data);
+  ns_coder_put_object(env, coder, "NSRegularExpression", s ? s->regex : 0);
+}
+GuestAddr NSTextCheckingResult_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr data = ns_coder_get_object(env, coder, "NSRangeData");
+  GuestAddr regex = objc_retain(env, ns_coder_get_object(env, coder, "NSRegularExpression"));
+  std::vector<uint8_t> bytes = data ? ns_data_bytes(env, data) : std::vector<uint8_t>{};
+  std::vector<NsRange> ranges;
+  auto word = [&](size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
+  };
+  for (size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+    const NsRange r{word(at), word(at + 4)};
+    // A range that runs past the last position any string has makes the archive no result.
+    if (r.location != kRegexNotFound && uint64_t(r.location) + r.length >= kRegexNotFound) {
+      objc_release(env, regex);
+      objc_release(env, self);
+      return 0;
+    }
+    ranges.push_back(r);
+  }
+  GuestAddr old = 0;
+  if (NsTextCheckingResultState* s = result_state(env, self)) old = s->regex;
+  objc_host_object_insert_nstextcheckingresult(objc_runtime(env), self, NsTextCheckingResultState{std::move(ranges), regex});
+  objc_release(env, old);
+  return self;
+}
 void NSTextCheckingResult_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr regex = 0;
   if (NsTextCheckingResultState* s = result_state(env, self)) regex = s->regex;
@@ -264,6 +339,8 @@ constexpr HostMethod kRegexMethods[] = {
     {"replacementStringForResult:inString:offset:template:",
      host_fn<&NSRegularExpression_replacementStringForResult>},
     {"copyWithZone:", &host_stub_retain_self},
+    {"encodeWithCoder:", host_fn<&NSRegularExpression_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSRegularExpression_initWithCoder>},
 };
 constexpr HostMethod kResultMethods[] = {
     {"range", host_fn<&NSTextCheckingResult_range>},
@@ -272,6 +349,9 @@ constexpr HostMethod kResultMethods[] = {
     {"resultType", host_fn<&NSTextCheckingResult_resultType>},
     {"regularExpression", host_fn<&NSTextCheckingResult_regularExpression>},
     {"copyWithZone:", &host_stub_retain_self},
+    {"resultByAdjustingRangesWithOffset:", host_fn<&NSTextCheckingResult_resultByAdjustingRangesWithOffset>},
+    {"encodeWithCoder:", host_fn<&NSTextCheckingResult_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSTextCheckingResult_initWithCoder>},
     {"dealloc", host_fn<&NSTextCheckingResult_dealloc>},
 };
 constexpr HostClassDescriptor kRegexClasses[] = {

@@ -1,6 +1,6 @@
 /* NSRegularExpression and NSTextCheckingResult: options, compile errors, ranges as region
-   bounds, UTF-16 positions, results, block enumeration, templates and replacement, the
-   exceptions, and runaway searches that end without a match. One line per case. */
+   bounds, UTF-16 positions, results, block enumeration, templates and replacement, moved
+   results and archives, the exceptions, and runaway searches that end without a match. One line per case. */
 #import <Foundation/Foundation.h>
 #import <Foundation/NSRegularExpression.h>
 #include <stdio.h>
@@ -45,6 +45,41 @@ static void ranges(const char *name, NSTextCheckingResult *m) {
         printf(" {%u, %u}", (unsigned)g.location, (unsigned)g.length);
     }
     printf("\n");
+}
+
+/* Archives as an expression or a result whatever it writes, to test what a decoder accepts. */
+@interface ForgedArchive : NSObject <NSCoding> {
+    id pattern;
+    NSInteger options;
+    NSData *ranges;
+}
+@end
+@implementation ForgedArchive
+- (id)initWithPattern:(id)p options:(NSInteger)o ranges:(NSData *)r {
+    if ((self = [super init])) { pattern = p; options = o; ranges = r; }
+    return self;
+}
+- (void)encodeWithCoder:(NSCoder *)coder {
+    [coder encodeObject:pattern forKey:@"NSPattern"];
+    [coder encodeInteger:options forKey:@"NSOptions"];
+    [coder encodeObject:ranges forKey:@"NSRangeData"];
+}
+- (id)initWithCoder:(NSCoder *)coder { return [self init]; }
+@end
+
+static id round_trip(id object) {
+    return [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:object]];
+}
+
+static id forged(NSString *as, id pattern, NSInteger options, NSData *ranges) {
+    NSMutableData *data = [NSMutableData data];
+    NSKeyedArchiver *archiver = [[[NSKeyedArchiver alloc] initForWritingWithMutableData:data] autorelease];
+    [archiver setClassName:as forClass:[ForgedArchive class]];
+    [archiver encodeObject:[[[ForgedArchive alloc] initWithPattern:pattern options:options ranges:ranges] autorelease]
+                    forKey:@"root"];
+    [archiver finishEncoding];
+    NSKeyedUnarchiver *unarchiver = [[[NSKeyedUnarchiver alloc] initForReadingWithData:data] autorelease];
+    return [unarchiver decodeObjectForKey:@"root"];
 }
 
 static NSString *repeated(char c, size_t n) {
@@ -154,6 +189,31 @@ int main(void) {
     printf("replaceMatches l -> L: %u\n",
            (unsigned)[re(@"l", 0) replaceMatchesInString:ls options:0 range:whole(ls) withTemplate:@"L"]);
     printf("after: [%s]\n", [ls UTF8String]);
+
+    /* Moved results and archives. */
+    NSTextCheckingResult *g = [re(@"(a)(x)?(b)", 0) firstMatchInString:@"zab" options:0 range:whole(@"zab")];
+    ranges("(a)(x)?(b) in zab moved by 5", [g resultByAdjustingRangesWithOffset:5]);
+    ranges("moved by -1", [g resultByAdjustingRangesWithOffset:-1]);
+    reason_of("moved by -2", ^{ [g resultByAdjustingRangesWithOffset:-2]; });
+    NSTextCheckingResult *gc = round_trip(g);
+    ranges("result archived", gc);
+    printf("its expression: [%s] %u\n", [[[gc regularExpression] pattern] UTF8String],
+           (unsigned)[[gc regularExpression] options]);
+    NSRegularExpression *rc = round_trip(im);
+    printf("expression archived: [%s] %u\n", [[rc pattern] UTF8String], (unsigned)[rc options]);
+    first("  and it matches", rc, @"a\nB", 0, whole(@"a\nB"));
+    const struct { const char *name; NSString *as; id pattern; NSInteger options; const char *ranges; } forgeries[] = {
+        {"expression without a pattern", @"NSRegularExpression", nil, 0, NULL},
+        {"expression with a number for its pattern", @"NSRegularExpression", @3, 0, NULL},
+        {"expression with unknown options", @"NSRegularExpression", @"a", 1 << 20, NULL},
+        {"expression that no longer compiles", @"NSRegularExpression", @"(a", 0, NULL},
+        {"result whose range runs off the end", @"NSTextCheckingResult", nil, 0, "\xfe\xff\xff\xff\x05\0\0\0"},
+    };
+    for (size_t i = 0; i < sizeof forgeries / sizeof forgeries[0]; i++) {
+        NSData *r = forgeries[i].ranges ? [NSData dataWithBytes:forgeries[i].ranges length:8] : nil;
+        printf("%s: %s\n", forgeries[i].name, forged(forgeries[i].as, forgeries[i].pattern, forgeries[i].options, r) ? "object" : "nil");
+    }
+    ranges("result with half a range", forged(@"NSTextCheckingResult", nil, 0, [NSData dataWithBytes:"\1\0\0\0\2\0\0\0\3\0" length:10]));
 
     /* Exceptions. */
     reason_of("nil pattern", ^{ [[NSRegularExpression alloc] initWithPattern:nil options:0 error:NULL]; });

@@ -32,15 +32,16 @@ typedef NSUInteger NSMatchingFlags;
 enum { NSTextCheckingTypeRegularExpression = 1ULL << 10 };
 typedef uint64_t NSTextCheckingType;
 
-@interface NSTextCheckingResult : NSObject <NSCopying>
+@interface NSTextCheckingResult : NSObject <NSCopying, NSCoding>
 @property (readonly) NSTextCheckingType resultType;
 @property (readonly) NSRange range;
 @property (readonly) NSUInteger numberOfRanges;
 @property (readonly) NSRegularExpression *regularExpression;
 - (NSRange)rangeAtIndex:(NSUInteger)idx;
+- (NSTextCheckingResult *)resultByAdjustingRangesWithOffset:(NSInteger)offset;
 @end
 
-@interface NSRegularExpression : NSObject <NSCopying>
+@interface NSRegularExpression : NSObject <NSCopying, NSCoding>
 + (NSRegularExpression *)regularExpressionWithPattern:(NSString *)pattern options:(NSRegularExpressionOptions)options
                                                 error:(NSError **)error;
 - (id)initWithPattern:(NSString *)pattern options:(NSRegularExpressionOptions)options error:(NSError **)error;
