@@ -11,6 +11,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
 #include "runtime/foundation/data.h"
@@ -145,6 +146,21 @@ GuestAddr NSOutputStream_initToFileAtPath(Environment& env, GuestAddr self, Gues
 GuestAddr NSOutputStream_class_outputStreamToFileAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path,
                                                         bool append) {
   return new_stream(env, self, file_backing(env, path, append, true), false);
+}
+// A file URL's path; any other URL (or nil) makes no stream.
+GuestAddr NSOutputStream_initWithURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url, bool append) {
+  std::optional<std::string> path = file_url_path(env, url);
+  if (!path) {
+    objc_release(env, self);
+    return 0;
+  }
+  return attach_stream(env, self, NsStreamFileBacking{HostFd{}, std::move(*path), append, true}, false);
+}
+GuestAddr NSOutputStream_class_outputStreamWithURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                                   bool append) {
+  std::optional<std::string> path = file_url_path(env, url);
+  if (!path) return 0;
+  return new_stream(env, self, NsStreamFileBacking{HostFd{}, std::move(*path), append, true}, false);
 }
 GuestAddr NSOutputStream_initToMemory(Environment& env, GuestAddr self, GuestAddr) {
   return attach_stream(env, self, NsStreamMemoryBacking{}, false);
@@ -622,11 +638,13 @@ constexpr HostMethod kInputInstance[] = {
 };
 constexpr HostMethod kOutputClass[] = {
     {"outputStreamToFileAtPath:append:", host_fn<&NSOutputStream_class_outputStreamToFileAtPath>},
+    {"outputStreamWithURL:append:", host_fn<&NSOutputStream_class_outputStreamWithURL>},
     {"outputStreamToMemory", host_fn<&NSOutputStream_class_outputStreamToMemory>},
     {"outputStreamToBuffer:capacity:", host_fn<&NSOutputStream_class_outputStreamToBuffer>},
 };
 constexpr HostMethod kOutputInstance[] = {
     {"initToFileAtPath:append:", host_fn<&NSOutputStream_initToFileAtPath>},
+    {"initWithURL:append:", host_fn<&NSOutputStream_initWithURL>},
     {"initToMemory", host_fn<&NSOutputStream_initToMemory>},
     {"initToBuffer:capacity:", host_fn<&NSOutputStream_initToBuffer>},
     {"hasSpaceAvailable", host_fn<&NSOutputStream_hasSpaceAvailable>, HostCallKind::leaf},
@@ -680,6 +698,51 @@ constexpr HostClassDescriptor kIoClasses[] = {
     {"NSMachPort", {}, kMachPortInstance, "NSPort"},
 };
 }  // namespace
+
+std::vector<uint8_t> ns_stream_read_all(Environment& env, GuestAddr stream) {
+  constexpr uint32_t kChunk = 4096;
+  std::vector<uint8_t> bytes;
+  if (!stream) return bytes;
+  GuestHeap& heap = env_heap(env);
+  GuestAddr buffer = heap.alloc(kChunk);
+  GuestAddr sel = objc_intern_selector(env, "read:maxLength:");
+  while (true) {
+    auto got = int32_t(objc_send_message(env, stream, sel, {buffer, kChunk}).first);
+    if (got <= 0) break;
+    const auto n = std::min<uint32_t>(uint32_t(got), kChunk);
+    std::span<const uint8_t> chunk = env_memory(env).bytes(buffer, n);
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    // The bytes must end up in one NSData on the guest heap: an endless stream stops here with
+    // the heap's own exhaustion text instead of growing host memory without bound.
+    if (bytes.size() > 0xFFFFFFF0u || !heap.can_alloc(GuestSize(bytes.size())))
+      heap.alloc(GuestSize(std::min<size_t>(bytes.size(), 0xFFFFFFF0u)));
+  }
+  heap.free(buffer);
+  return bytes;
+}
+
+int64_t ns_stream_write_all(Environment& env, GuestAddr stream, std::span<const uint8_t> bytes) {
+  constexpr uint32_t kChunk = 4096;
+  if (!stream) return bytes.empty() ? 0 : -1;
+  GuestHeap& heap = env_heap(env);
+  GuestAddr buffer = heap.alloc(kChunk);
+  GuestAddr sel = objc_intern_selector(env, "write:maxLength:");
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const auto n = uint32_t(std::min<size_t>(bytes.size() - done, kChunk));
+    env_memory(env).write_bytes(buffer, bytes.subspan(done, n));
+    auto put = int32_t(objc_send_message(env, stream, sel, {buffer, n}).first);
+    if (put <= 0) break;
+    done += std::min<uint32_t>(uint32_t(put), n);
+  }
+  heap.free(buffer);
+  return done == bytes.size() ? int64_t(done) : -1;
+}
+
+GuestAddr ns_stream_write_error(Environment& env, GuestAddr stream) {
+  GuestAddr error = stream ? objc_send_message(env, stream, objc_intern_selector(env, "streamError")).first : 0;
+  return error ? error : ns_error_new(env, "NSCocoaErrorDomain", 512, "The operation couldn\u2019t be completed.");
+}
 
 std::optional<HostFd> ns_file_handle_open_host_file(Environment& env, std::string_view path, bool read, bool write) {
   std::optional<MappedPath> mapped = fs_host_path(env_fs(env), path);

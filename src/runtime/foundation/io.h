@@ -167,6 +167,17 @@ std::vector<uint8_t> ns_file_handle_read(Environment& env, GuestAddr handle, boo
 // Seeks a host-file handle (origin 0 start, 1 end, 2 current); the new position or 0.
 uint64_t ns_file_handle_seek(Environment& env, GuestAddr handle, int origin, int64_t offset);
 
+// Everything an input stream gives, read with read:maxLength: sent to it (any class) until it
+// answers 0 or less; an endless stream stops with the guest heap's own exhaustion once the bytes
+// could no longer fit one NSData. Nil gives nothing.
+std::vector<uint8_t> ns_stream_read_all(Environment& env, GuestAddr stream);
+// Writes the bytes to an output stream with write:maxLength: sent to it (any class), as often as
+// it takes: the count written, or -1 when a write answered 0 or less before the end.
+int64_t ns_stream_write_all(Environment& env, GuestAddr stream, std::span<const uint8_t> bytes);
+// The error for a failed ns_stream_write_all: the stream's streamError when it has one, else a new
+// NSCocoaErrorDomain error 512 (both autoreleased).
+GuestAddr ns_stream_write_error(Environment& env, GuestAddr stream);
+
 // The run-loop step: every scheduled stream's pending events, taken and sent to its delegate
 // (the stream itself when none) as stream:handleEvent:, bit by bit from 1 to 16.
 void ns_stream_deliver_pending_events(Environment& env);

@@ -13,6 +13,7 @@
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
+#include "runtime/foundation/io.h"
 #include "runtime/foundation/json_text.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
@@ -100,27 +101,7 @@ GuestAddr NSJSONSerialization_JSONObjectWithData(Environment& env, GuestAddr, Gu
 
 GuestAddr NSJSONSerialization_JSONObjectWithStream(Environment& env, GuestAddr, GuestAddr, GuestAddr stream,
                                                    uint32_t options, GuestAddr error_out) {
-  constexpr uint32_t kChunk = 4096;
-  std::vector<uint8_t> bytes;
-  if (stream) {
-    GuestHeap& heap = env_heap(env);
-    GuestAddr buffer = heap.alloc(kChunk);
-    GuestAddr sel = objc_intern_selector(env, "read:maxLength:");
-    while (true) {
-      auto got = int32_t(objc_send_message(env, stream, sel, {buffer, kChunk}).first);
-      if (got <= 0) break;
-      const auto n = std::min<uint32_t>(uint32_t(got), kChunk);
-      std::span<const uint8_t> chunk = env_cpu(env).memory().bytes(buffer, n);
-      bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-      // The bytes must end up in one NSData on the guest heap: an endless stream stops here with
-      // the heap's own exhaustion text instead of growing host memory without bound.
-      if (bytes.size() > 0xFFFFFFF0u || !heap.can_alloc(GuestSize(bytes.size()))) {
-        heap.alloc(GuestSize(std::min<size_t>(bytes.size(), 0xFFFFFFF0u)));
-      }
-    }
-    heap.free(buffer);
-  }
-  return json_read_bytes(env, bytes, options, error_out);
+  return json_read_bytes(env, ns_stream_read_all(env, stream), options, error_out);
 }
 
 struct JsonWriter {
@@ -229,6 +210,17 @@ GuestAddr NSJSONSerialization_dataWithJSONObject(Environment& env, GuestAddr, Gu
   return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
 }
 
+// The text dataWithJSONObject:options:error: makes (raising as it does), written to an open
+// stream: the count of bytes, or 0 with a write error when the stream takes fewer.
+int32_t NSJSONSerialization_writeJSONObject(Environment& env, GuestAddr cls, GuestAddr, GuestAddr obj,
+                                            GuestAddr stream, uint32_t options, GuestAddr error_out) {
+  GuestAddr data = NSJSONSerialization_dataWithJSONObject(env, cls, 0, obj, options, 0);
+  int64_t written = ns_stream_write_all(env, stream, ns_data_bytes(env, data));
+  if (written >= 0) return int32_t(written);
+  if (error_out) env_memory(env).write_u32(error_out, ns_stream_write_error(env, stream));
+  return 0;
+}
+
 bool NSJSONSerialization_isValidJSONObject(Environment& env, GuestAddr, GuestAddr, GuestAddr obj) {
   if (!obj || !is_container(env, obj)) return false;
   JsonWriter writer{env, false, {}, {}};
@@ -240,6 +232,7 @@ constexpr HostMethod kJsonClassMethods[] = {
     {"JSONObjectWithStream:options:error:", host_fn<&NSJSONSerialization_JSONObjectWithStream>},
     {"dataWithJSONObject:options:error:", host_fn<&NSJSONSerialization_dataWithJSONObject>},
     {"isValidJSONObject:", host_fn<&NSJSONSerialization_isValidJSONObject>},
+    {"writeJSONObject:toStream:options:error:", host_fn<&NSJSONSerialization_writeJSONObject>},
 };
 constexpr HostClassDescriptor kJsonClasses[] = {
     {"NSJSONSerialization", kJsonClassMethods, {}, "NSObject"},

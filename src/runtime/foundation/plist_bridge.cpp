@@ -12,6 +12,7 @@
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
+#include "runtime/foundation/io.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
@@ -25,7 +26,7 @@ namespace vh {
 namespace {
 
 constexpr std::string_view kInvalid = "Property list invalid for format";
-constexpr uint32_t kXmlFormat = 100, kBinaryFormat = 200;
+constexpr uint32_t kOpenStepFormat = 1, kXmlFormat = 100, kBinaryFormat = 200;
 
 GuestAddr number_object(Environment& env, const NumberValue& v) {
   GuestAddr obj = objc_alloc_instance(env, objc_class_by_name(env, "NSNumber"));
@@ -124,6 +125,15 @@ GuestAddr autoreleased_data(Environment& env, std::span<const uint8_t> bytes) {
 void store_word(Environment& env, GuestAddr at, uint32_t value) {
   if (at) env_cpu(env).memory().write_u32(at, value);
 }
+// Whether a tree has only what the old text form holds: strings, data, arrays and dictionaries.
+bool openstep_only(const PlistValue& v) {
+  if (const PlistArray* a = v.as_array())
+    return std::all_of(a->begin(), a->end(), [](const PlistValue& e) { return openstep_only(e); });
+  if (const PlistDict* d = v.as_dict())
+    return std::all_of(d->entries().begin(), d->entries().end(), [](const auto& e) { return openstep_only(e.second); });
+  return v.is(PlistKind::String) || v.is(PlistKind::Data);
+}
+
 // The write side of both forms; a failed conversion reports through `invalid`.
 template <class Invalid>
 GuestAddr write_data(Environment& env, GuestAddr plist, uint32_t format, Invalid invalid) {
@@ -176,7 +186,38 @@ GuestAddr NSPropertyListSerialization_class_propertyListFromData(Environment& en
   });
 }
 
+// The text and binary forms hold every property list; the old text form only strings, data,
+// arrays and dictionaries; any other format nothing.
+bool NSPropertyListSerialization_class_propertyListIsValidForFormat(Environment& env, GuestAddr, GuestAddr,
+                                                                    GuestAddr plist, uint32_t format) {
+  if (format != kOpenStepFormat && format != kXmlFormat && format != kBinaryFormat) return false;
+  std::optional<PlistValue> tree = ns_object_to_plist_value(env, plist);
+  return tree && (format != kOpenStepFormat || openstep_only(*tree));
+}
+GuestAddr NSPropertyListSerialization_class_propertyListWithStream(Environment& env, GuestAddr, GuestAddr,
+                                                                   GuestAddr stream, uint32_t options,
+                                                                   GuestAddr format_out, GuestAddr error_out) {
+  std::vector<uint8_t> bytes = ns_stream_read_all(env, stream);
+  GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
+  return NSPropertyListSerialization_class_propertyListWithData(env, 0, 0, data, options, format_out, error_out);
+}
+// The bytes dataWithPropertyList:format:options:error: makes, written to an open stream: their
+// count, or 0 with the error (the stream's own when a write fails).
+int32_t NSPropertyListSerialization_class_writePropertyList(Environment& env, GuestAddr, GuestAddr, GuestAddr plist,
+                                                            GuestAddr stream, uint32_t format, uint32_t options,
+                                                            GuestAddr error_out) {
+  GuestAddr data = NSPropertyListSerialization_class_dataWithPropertyList(env, 0, 0, plist, format, options, error_out);
+  if (!data) return 0;
+  int64_t written = ns_stream_write_all(env, stream, ns_data_bytes(env, data));
+  if (written >= 0) return int32_t(written);
+  store_word(env, error_out, ns_stream_write_error(env, stream));
+  return 0;
+}
+
 constexpr HostMethod kPlistBridgeClassMethods[] = {
+    {"propertyList:isValidForFormat:", host_fn<&NSPropertyListSerialization_class_propertyListIsValidForFormat>},
+    {"propertyListWithStream:options:format:error:", host_fn<&NSPropertyListSerialization_class_propertyListWithStream>},
+    {"writePropertyList:toStream:format:options:error:", host_fn<&NSPropertyListSerialization_class_writePropertyList>},
     {"dataWithPropertyList:format:options:error:", host_fn<&NSPropertyListSerialization_class_dataWithPropertyList>},
     {"propertyListWithData:options:format:error:", host_fn<&NSPropertyListSerialization_class_propertyListWithData>},
     {"dataFromPropertyList:format:errorDescription:", host_fn<&NSPropertyListSerialization_class_dataFromPropertyList>},

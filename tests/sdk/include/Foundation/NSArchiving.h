@@ -3,7 +3,7 @@
 #ifndef _VH_FOUNDATION_NSARCHIVING_H
 #define _VH_FOUNDATION_NSARCHIVING_H
 
-@class NSData, NSMutableData, NSString, NSError;
+@class NSData, NSMutableData, NSString, NSError, NSInputStream, NSOutputStream;
 
 @protocol NSCoding
 - (void)encodeWithCoder:(id)coder;
@@ -97,6 +97,11 @@ typedef NSUInteger NSPropertyListWriteOptions;
                 errorDescription:(NSString **)description;
 + (id)propertyListFromData:(NSData *)data mutabilityOption:(NSPropertyListMutabilityOptions)option
                     format:(NSPropertyListFormat *)format errorDescription:(NSString **)description;
++ (BOOL)propertyList:(id)plist isValidForFormat:(NSPropertyListFormat)format;
++ (id)propertyListWithStream:(NSInputStream *)stream options:(NSPropertyListReadOptions)options
+                      format:(NSPropertyListFormat *)format error:(NSError **)error;
++ (NSInteger)writePropertyList:(id)plist toStream:(NSOutputStream *)stream format:(NSPropertyListFormat)format
+                       options:(NSPropertyListWriteOptions)options error:(NSError **)error;
 @end
 @protocol NSKeyedArchiverDelegate <NSObject>
 @optional

@@ -141,6 +141,8 @@ enum {
 - (id)initToFileAtPath:(NSString *)path append:(BOOL)append;
 - (id)initToMemory;
 - (id)initToBuffer:(uint8_t *)buffer capacity:(NSUInteger)capacity;
++ (id)outputStreamWithURL:(NSURL *)url append:(BOOL)append;
+- (id)initWithURL:(NSURL *)url append:(BOOL)append;
 - (NSInteger)write:(const uint8_t *)buffer maxLength:(NSUInteger)len;
 - (BOOL)hasSpaceAvailable;
 @end
