@@ -33,24 +33,20 @@ int main(void) {
   xmlChar *text;
   int size;
   xmlDocDumpMemory(doc, &text, &size);
-#elif FATAL_CASE == 2
+#elif FATAL_CASE == 2 /* an encoder of the app's own */
   xmlOutputBufferCreateIO(sink, NULL, NULL, (xmlCharEncodingHandlerPtr)out);
 #elif FATAL_CASE == 3
-  xmlNodeDumpOutput(out, NULL, root, 0, 0, "ISO-8859-1");
-#elif FATAL_CASE == 4
   xmlNodeSetContent(app_record(XML_ENTITY_REF_NODE, "e"), S("x"));
-#elif FATAL_CASE == 5
+#elif FATAL_CASE == 4
   xmlCopyNode((xmlNodePtr)doc, 1);
-#elif FATAL_CASE == 6 /* the document linked below its own root */
+#elif FATAL_CASE == 5 /* the document linked below its own root */
   xmlAddChild(root, (xmlNodePtr)doc);
   xmlFreeDoc(doc);
-#elif FATAL_CASE == 7 /* an empty encoding name */
-  xmlNodeDumpOutput(out, NULL, root, 0, 0, "");
-#elif FATAL_CASE == 8 /* an element that is its own parent, written by the app */
+#elif FATAL_CASE == 6 /* an element that is its own parent, written by the app */
   xmlNodePtr loop = xmlNewNode(NULL, S("loop"));
   loop->parent = loop;
   xmlSearchNs(doc, loop, S("p"));
-#elif FATAL_CASE == 9 /* a sibling chain that comes back to its start */
+#elif FATAL_CASE == 7 /* a sibling chain that comes back to its start */
   xmlNodePtr first = xmlNewText(S("a")), second = xmlNewNode(NULL, S("b"));
   xmlAddChild(root, first);
   xmlAddChild(root, second);

@@ -62,6 +62,22 @@ static void report(const char *label, xmlDocPtr doc) {
 
 static xmlDocPtr rd(const char *text, int options) { return xmlReadMemory(text, (int)strlen(text), NULL, NULL, options); }
 
+/* The ASCII text in UTF-16, '#' standing for the character `extra`, with or without a byte-order
+   mark; the byte count. */
+static int utf16(const char *ascii, unsigned extra, int big_endian, int bom, char *out) {
+  int n = 0;
+  if (bom) {
+    out[n++] = (char)(big_endian ? 0xFE : 0xFF);
+    out[n++] = (char)(big_endian ? 0xFF : 0xFE);
+  }
+  for (const char *p = ascii; *p; p++) {
+    unsigned u = *p == '#' ? extra : (unsigned char)*p;
+    out[n++] = (char)(big_endian ? u >> 8 : u & 0xFF);
+    out[n++] = (char)(big_endian ? u & 0xFF : u >> 8);
+  }
+  return n;
+}
+
 int main(void) {
   static const struct {
     const char *label, *text;
@@ -131,6 +147,21 @@ int main(void) {
   d = rd("<a><?p?></a>", 0);
   printf("pi without data: content %p\n", (void *)d->children->children->content);
   xmlFreeDoc(d);
+
+  /* Documents in other encodings are read as their text: ISO-8859-1 by its declaration or as the
+     caller names it, UTF-16 by its byte-order mark or its first characters; ASCII refuses a byte
+     above 0x7F, UTF-16 an odd length. */
+  report("latin-1 declared", rd("<?xml version='1.0' encoding='ISO-8859-1'?><a k='\xe9'>caf\xe9</a>", 0));
+  report("latin-1 named", xmlReadMemory("<a>\xe9</a>", 8, NULL, "iso-8859-1", 0));
+  char u16[128];
+  int n16 = utf16("<a>#</a>", 0x20AC, 0, 1, u16);
+  report("utf-16le with its mark", xmlReadMemory(u16, n16, NULL, NULL, 0));
+  n16 = utf16("<?xml version='1.0' encoding='UTF-16'?><b>#</b>", 0xE9, 1, 0, u16);
+  d = xmlReadMemory(u16, n16, NULL, NULL, 0);
+  printf("utf-16be without a mark: encoding %s, ", str(d->encoding));
+  report("tree", d);
+  report("ascii above 0x7f", rd("<?xml version='1.0' encoding='US-ASCII'?><a>\xe9</a>", 0));
+  report("utf-16 of odd length", xmlReadMemory(u16, n16 - 1, NULL, NULL, 0));
 
   report("size zero", xmlReadMemory("<a/>", 0, NULL, NULL, 0));
   report("size negative", xmlReadMemory("<a/>", -5, NULL, NULL, 0));

@@ -85,7 +85,34 @@ int main(void) {
     show(label, (const char *)xmlBufferContent(buf));
     xmlBufferFree(buf);
   }
-  printf("latin-1 refused: %p\n", (void *)xmlSaveToBuffer(xmlBufferCreate(), "ISO-8859-1", 0));
+  {
+    /* Latin-1: the declaration names it, é is one byte, € (not in Latin-1) a character reference. */
+    const char *xml = "<r>caf\xc3\xa9 \xe2\x82\xac</r>";
+    xmlDocPtr wide = xmlReadMemory(xml, (int)strlen(xml), NULL, NULL, 0);
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, "ISO-8859-1", 0);
+    xmlSaveDoc(ctxt, wide);
+    xmlSaveClose(ctxt);
+    const unsigned char *t = xmlBufferContent(buf);
+    const char *e9 = strchr((const char *)t, 0xE9);
+    printf("latin-1 (%d bytes): %.43s| caf\\x%02x%s", xmlBufferLength(buf), (const char *)t, e9 ? (unsigned char)*e9 : 0,
+           e9 ? e9 + 1 : "");
+    xmlBufferFree(buf);
+    printf("EBCDIC refused: %p\n", (void *)xmlSaveToBuffer(xmlBufferCreate(), "EBCDIC", 0));
+    xmlChar *mem;
+    int size;
+    xmlDocDumpMemoryEnc(wide, &mem, &size, "UTF-16");
+    printf("dump utf-16: %d bytes, starts %02x %02x %02x %02x", size, mem[0], mem[1], mem[2], mem[3]);
+    xmlDocPtr back = xmlReadMemory((const char *)mem, size, NULL, NULL, 0);
+    printf(", read back: %s, encoding %s\n", (const char *)xmlNodeGetContent(xmlDocGetRootElement(back)),
+           (const char *)back->encoding);
+    xmlFree(mem);
+    xmlDocDumpMemoryEnc(wide, &mem, &size, "ASCII");
+    show("dump ascii", (const char *)mem);
+    xmlFree(mem);
+    xmlFreeDoc(back);
+    xmlFreeDoc(wide);
+  }
   {
     xmlBufferPtr buf = xmlBufferCreate();
     xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, NULL, XML_SAVE_FORMAT);
@@ -147,8 +174,6 @@ int main(void) {
     xmlDocDumpFormatMemoryEnc(doc, &mem, &size, "utf-8", 0);
     show("dump with encoding", (const char *)mem);
     xmlFree(mem);
-    xmlDocDumpMemoryEnc(doc, &mem, &size, "UTF-16");
-    printf("dump utf-16: %p %d\n", (void *)mem, size);
   }
 
   printf("-- entities\n");
@@ -215,8 +240,10 @@ int main(void) {
     printf("name %s: %d (%s)\n", names[i], e, xmlGetCharEncodingName(e) ? xmlGetCharEncodingName(e) : "none");
   }
   xmlCharEncodingHandlerPtr utf8 = xmlFindCharEncodingHandler("utf-8");
-  printf("handler: %s; latin-1 %p; by number utf-8 %p\n", utf8 ? utf8->name : "none",
-         (void *)xmlFindCharEncodingHandler("ISO-8859-1"), (void *)xmlGetCharEncodingHandler(XML_CHAR_ENCODING_UTF8));
+  xmlCharEncodingHandlerPtr latin1 = xmlFindCharEncodingHandler("ISO-8859-1");
+  printf("handler: %s; latin-1 %s; by number utf-8 %p, latin-1 the same %d, EBCDIC %p\n", utf8 ? utf8->name : "none",
+         latin1 ? latin1->name : "none", (void *)xmlGetCharEncodingHandler(XML_CHAR_ENCODING_UTF8),
+         xmlGetCharEncodingHandler(XML_CHAR_ENCODING_8859_1) == latin1, (void *)xmlFindCharEncodingHandler("EBCDIC"));
   {
     unsigned char out[4];
     int outlen = 4, inlen = 6;
@@ -227,6 +254,34 @@ int main(void) {
     xmlOutputBufferWriteString(o, "ok");
     xmlOutputBufferClose(o);
     show("through the utf-8 encoder", (const char *)xmlBufferContent(target));
+    xmlBufferFree(target);
+  }
+  {
+    /* The other handlers: a conversion out of UTF-8 and back, stopping (-2) before a character the
+       encoding lacks; "UTF-16" opens with its byte-order mark; a buffer writing through one. */
+    static const char *hnames[] = {"ISO-8859-1", "UTF-16LE", "UTF-16BE", "ASCII", "UTF-16"};
+    for (unsigned i = 0; i < sizeof hnames / sizeof *hnames; i++) {
+      xmlCharEncodingHandlerPtr h = xmlFindCharEncodingHandler(hnames[i]);
+      unsigned char out[16], back[16];
+      int outlen = sizeof out, inlen = 6;
+      int n = h->output(out, &outlen, (const unsigned char *)"a\xc3\xa9\xe2\x82\xac", &inlen);
+      printf("%s: %s out %d (%d read):", hnames[i], h->name, n, inlen);
+      for (int k = 0; k < outlen; k++) printf(" %02x", out[k]);
+      int backlen = sizeof back, in2 = outlen;
+      int m = h->input(back, &backlen, out, &in2);
+      printf("; in %d (%d read) %.*s\n", m, in2, backlen, (const char *)back);
+    }
+    xmlCharEncodingHandlerPtr u16 = xmlFindCharEncodingHandler("UTF-16");
+    unsigned char mark[4];
+    int marklen = 4, none = 0;
+    int n = u16->output(mark, &marklen, NULL, &none);
+    printf("UTF-16 opening: %d bytes %02x %02x\n", n, mark[0], mark[1]);
+    xmlBufferPtr target = xmlBufferCreate();
+    xmlOutputBufferPtr o = xmlOutputBufferCreateBuffer(target, latin1);
+    xmlOutputBufferWriteString(o, "caf\xc3\xa9 \xe2\x82\xac");
+    xmlOutputBufferClose(o);
+    const char *t = (const char *)xmlBufferContent(target);
+    printf("through the latin-1 encoder: %.3s\\x%02x%s\n", t, (unsigned char)t[3], t + 4);
     xmlBufferFree(target);
   }
 

@@ -1,8 +1,9 @@
 // Output buffers over an xmlBuffer, a descriptor, a stream or a file, the save module (xmlSaveTo*,
 // xmlSaveDoc, xmlSaveTree, flush and close), the save and dump entry points that name an
-// encoding, and the character-encoding functions. The serialiser writes UTF-8 only: UTF-8 (or no
-// encoding) is accepted everywhere, another encoding is refused the library's way (NULL, -1) and
-// an encoder other than the UTF-8 one stops the emulation as not implemented.
+// encoding, and the character-encoding functions. The serialiser writes UTF-8, UTF-16, ISO-8859-1
+// and ASCII (encoding.h): their names and the system's handlers for them are accepted everywhere,
+// another encoding is refused the library's way (NULL, -1) and an encoder of the app's own stops
+// the emulation as not implemented.
 //
 // Every output buffer made here is an ordinary one of the serialiser's table: its write and
 // close callbacks are system functions (the C library's write for a descriptor, small host
@@ -48,8 +49,8 @@ struct FileSink {
 };
 
 struct OutputState {
-  GuestAddr buffer_write = 0, stream_write = 0, file_write = 0, file_close = 0, utf8_copy = 0;
-  GuestAddr utf8_handler = 0;
+  GuestAddr buffer_write = 0, stream_write = 0, file_write = 0, file_close = 0;
+  GuestAddr handlers[6] = {};  // the system's encoding handlers by codec, 0 until made
   std::unordered_map<GuestAddr, SaveContext> saves;
   uint32_t next_sink = 1;
   std::unordered_map<uint32_t, FileSink> sinks;
@@ -94,16 +95,31 @@ int32_t file_close(Environment& env, GuestAddr sink) {
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(s.bytes.data()), s.bytes.size());
   return host_replace_file(s.host_path, bytes) ? 0 : -1;
 }
-// The UTF-8 handler's input and output: a copy of what fits.
-int32_t utf8_copy(Environment& env, GuestAddr out, GuestAddr outlen, GuestAddr in, GuestAddr inlen) {
+// The handlers' input and output functions (out, &outlen, in, &inlen): whole characters from in
+// while they fit in *outlen bytes, turned to UTF-8 (input) or from it (output); *outlen and
+// *inlen become the bytes written and read, and the result is the bytes written, -2 when a
+// character cannot be converted (the step stops before it) or -1 for a missing argument. The
+// output of "UTF-16" called without input writes its byte-order mark, as it opens its text.
+template <XmlCodec kCodec, bool kToUtf8>
+int32_t codec_step(Environment& env, GuestAddr out, GuestAddr outlen, GuestAddr in, GuestAddr inlen) {
   const GuestMemory& mem = env.mem();
   if (!out || !outlen || !inlen) return -1;
-  auto room = int32_t(mem.read_u32(outlen)), have = in ? int32_t(mem.read_u32(inlen)) : 0;
-  int32_t n = std::max(0, std::min(room, have));
-  if (n) mem.copy_within(in, out, GuestSize(n));
-  mem.write_u32(outlen, uint32_t(n));
-  mem.write_u32(inlen, uint32_t(n));
-  return n;
+  auto room = size_t(std::max(0, int32_t(mem.read_u32(outlen))));
+  auto have = in ? size_t(std::max(0, int32_t(mem.read_u32(inlen)))) : 0;
+  if (!in) {
+    std::string mark = !kToUtf8 && kCodec == XmlCodec::utf16 && room >= 2 ? "\xFF\xFE" : "";
+    mem.write_bytes(out, mark);
+    mem.write_u32(outlen, uint32_t(mark.size()));
+    mem.write_u32(inlen, 0);
+    return int32_t(mark.size());
+  }
+  auto bytes = mem.bytes(in, GuestSize(have));
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  XmlCodecStep step = kToUtf8 ? xml_codec_to_utf8(text, kCodec, room) : xml_codec_from_utf8(text, kCodec, room);
+  mem.write_bytes(out, step.out);
+  mem.write_u32(outlen, uint32_t(step.out.size()));
+  mem.write_u32(inlen, uint32_t(step.consumed));
+  return step.result;
 }
 
 // ---- encodings ----
@@ -111,34 +127,43 @@ std::string upper(std::string s) {
   for (char& c : s) c = char(std::toupper(uint8_t(c)));
   return s;
 }
-bool is_utf8_name(std::string_view name) {
-  std::string u = upper(std::string(name));
-  return u == "UTF-8" || u == "UTF8";
-}
 
-GuestAddr utf8_handler(Environment& env) {
+// The system's handler of a codec, made once: {name, input, output, two iconv words}.
+GuestAddr codec_handler(Environment& env, XmlCodec codec) {
   OutputState& s = out_state(env);
-  if (!s.utf8_handler) {
-    GuestAddr name = mem_static_alloc(env, 6);
-    env.mem().write_cstr(name, "UTF-8");
-    GuestAddr copy = trampoline(env, s.utf8_copy, "<libxml2 UTF-8 copy>", host_fn<&utf8_copy>);
-    s.utf8_handler = mem_static_alloc(env, 20);
-    const GuestMemory& mem = env.mem();
-    mem.fill(s.utf8_handler, 0, 20);
-    mem.write_u32(s.utf8_handler, name);
-    mem.write_u32(s.utf8_handler + 4, copy);
-    mem.write_u32(s.utf8_handler + 8, copy);
-  }
-  return s.utf8_handler;
+  if (GuestAddr h = s.handlers[size_t(codec)]) return h;
+  struct Functions {
+    HostFn in, out;
+  };
+  static constexpr Functions kFunctions[] = {
+      {host_fn<&codec_step<XmlCodec::utf8, true>>, host_fn<&codec_step<XmlCodec::utf8, false>>},
+      {host_fn<&codec_step<XmlCodec::utf16, true>>, host_fn<&codec_step<XmlCodec::utf16, false>>},
+      {host_fn<&codec_step<XmlCodec::utf16le, true>>, host_fn<&codec_step<XmlCodec::utf16le, false>>},
+      {host_fn<&codec_step<XmlCodec::utf16be, true>>, host_fn<&codec_step<XmlCodec::utf16be, false>>},
+      {host_fn<&codec_step<XmlCodec::latin1, true>>, host_fn<&codec_step<XmlCodec::latin1, false>>},
+      {host_fn<&codec_step<XmlCodec::ascii, true>>, host_fn<&codec_step<XmlCodec::ascii, false>>},
+  };
+  std::string_view name_text = xml_codec_name(codec);
+  std::string label = "<libxml2 " + std::string(name_text);
+  GuestAddr in = dyld_trampoline_address(dyld_register_host_trampoline(env, label + " input>", kFunctions[size_t(codec)].in));
+  GuestAddr out =
+      dyld_trampoline_address(dyld_register_host_trampoline(env, label + " output>", kFunctions[size_t(codec)].out));
+  GuestAddr name = mem_static_alloc(env, GuestSize(name_text.size() + 1));
+  GuestAddr h = mem_static_alloc(env, 20);
+  const GuestMemory& mem = env.mem();
+  mem.write_cstr(name, name_text);
+  mem.fill(h, 0, 20);
+  mem.write_u32(h, name);
+  mem.write_u32(h + 4, in);
+  mem.write_u32(h + 8, out);
+  out_state(env).handlers[size_t(codec)] = h;
+  xml_state(env).codec_handlers[h] = codec;
+  return h;
 }
 
-void check_encoder(Environment& env, GuestAddr encoder, std::string_view who) {
-  if (encoder && encoder != utf8_handler(env))
-    env_guest_crash(env, std::string(who) + " with a character encoder other than UTF-8 is not implemented yet");
-}
 // Whether an encoding name (0 for none) is one the serialiser writes.
 bool writable_encoding(Environment& env, GuestAddr encoding) {
-  return !encoding || is_utf8_name(env.mem().cstr_bytes(encoding));
+  return !encoding || xml_codec_named(env.mem().cstr_bytes(encoding));
 }
 
 // The encoding of a document's first bytes, by its byte-order mark or its first characters.
@@ -198,56 +223,64 @@ GuestAddr xmlGetCharEncodingName(Environment& env, int32_t enc) {
   }
   return 0;
 }
-// The handlers of the encodings the parser and serialiser work in: UTF-8 alone.
+// The handlers of the encodings the parser and serialiser work in: UTF-8, UTF-16 (either byte
+// order), ISO-8859-1 and ASCII; NULL for another name.
 GuestAddr xmlFindCharEncodingHandler(Environment& env, GuestAddr name) {
-  return name && is_utf8_name(env.mem().cstr_bytes(name)) ? utf8_handler(env) : 0;
+  auto codec = name ? xml_codec_named(env.mem().cstr_bytes(name)) : std::nullopt;
+  return codec ? codec_handler(env, *codec) : 0;
 }
-// UTF-8 needs no handler (NULL, as for no encoding); the rest are not handled.
-GuestAddr xmlGetCharEncodingHandler(Environment&, int32_t) { return 0; }
+// By xmlCharEncoding number: UTF-8 needs no handler (NULL, as for no encoding); UTF-16LE, UTF-16BE,
+// ISO-8859-1 and ASCII have theirs; the rest are not handled.
+GuestAddr xmlGetCharEncodingHandler(Environment& env, int32_t enc) {
+  auto codec = xml_codec_of_number(enc);
+  return codec && *codec != XmlCodec::utf8 ? codec_handler(env, *codec) : 0;
+}
 
 // ---- output buffers ----
+GuestAddr with_encoder(Environment& env, GuestAddr buf, GuestAddr encoder, std::string_view who) {
+  xml_output_set_encoder(env, buf, encoder, who);
+  return buf;
+}
 // A buffer without callbacks: what is written gathers in its own xmlBuffer (the buffer field).
 GuestAddr xmlAllocOutputBuffer(Environment& env, GuestAddr encoder) {
-  check_encoder(env, encoder, "xmlAllocOutputBuffer");
   GuestAddr buf = xml_new_output_buffer(env, 0, 0, 0);
   env.mem().write_u32(buf + xml_output_buffer::kBuffer, xml_buffer_new(env));
-  return buf;
+  return with_encoder(env, buf, encoder, "xmlAllocOutputBuffer");
 }
 GuestAddr xmlOutputBufferCreateBuffer(Environment& env, GuestAddr buffer, GuestAddr encoder) {
   if (!buffer) return 0;
-  check_encoder(env, encoder, "xmlOutputBufferCreateBuffer");
   OutputState& s = out_state(env);
-  return xml_new_output_buffer(env, trampoline(env, s.buffer_write, "<xmlOutputBuffer to xmlBuffer>", host_fn<&buffer_write>), 0,
-                    buffer);
+  GuestAddr write = trampoline(env, s.buffer_write, "<xmlOutputBuffer to xmlBuffer>", host_fn<&buffer_write>);
+  return with_encoder(env, xml_new_output_buffer(env, write, 0, buffer), encoder, "xmlOutputBufferCreateBuffer");
 }
 GuestAddr xmlOutputBufferCreateFd(Environment& env, int32_t fd, GuestAddr encoder) {
   if (fd < 0) return 0;
-  check_encoder(env, encoder, "xmlOutputBufferCreateFd");
-  return xml_new_output_buffer(env, dyld_lookup_symbol(env, "_write").value_or(0), 0, uint32_t(fd));
+  GuestAddr write = dyld_lookup_symbol(env, "_write").value_or(0);
+  return with_encoder(env, xml_new_output_buffer(env, write, 0, uint32_t(fd)), encoder, "xmlOutputBufferCreateFd");
 }
 GuestAddr xmlOutputBufferCreateFile(Environment& env, GuestAddr file, GuestAddr encoder) {
   if (!file) return 0;
-  check_encoder(env, encoder, "xmlOutputBufferCreateFile");
   OutputState& s = out_state(env);
-  return xml_new_output_buffer(env, trampoline(env, s.stream_write, "<xmlOutputBuffer to FILE>", host_fn<&stream_write>), 0, file);
+  GuestAddr write = trampoline(env, s.stream_write, "<xmlOutputBuffer to FILE>", host_fn<&stream_write>);
+  return with_encoder(env, xml_new_output_buffer(env, write, 0, file), encoder, "xmlOutputBufferCreateFile");
 }
 // "-" is standard output; any other name a file at its mapped path (NULL when it cannot be written).
 GuestAddr xmlOutputBufferCreateFilename(Environment& env, GuestAddr uri, GuestAddr encoder, int32_t) {
   if (!uri) return 0;
-  check_encoder(env, encoder, "xmlOutputBufferCreateFilename");
   std::string name = xml_read_text(env, uri);
   if (name.starts_with("file://")) name.erase(0, 7);
   if (name == "-") {
     GuestAddr out_cell = dyld_lookup_symbol(env, "___stdoutp").value_or(0);
-    return out_cell ? xmlOutputBufferCreateFile(env, env.mem().read_u32(out_cell), 0) : 0;
+    return out_cell ? xmlOutputBufferCreateFile(env, env.mem().read_u32(out_cell), encoder) : 0;
   }
   auto mapped = fs_host_path(env.fs, name);
   if (!mapped || !mapped->writable) return 0;
   OutputState& s = out_state(env);
   uint32_t id = s.next_sink++;
   s.sinks[id] = {mapped->host, {}};
-  return xml_new_output_buffer(env, trampoline(env, s.file_write, "<xmlOutputBuffer to file>", host_fn<&file_write>),
-                    trampoline(env, s.file_close, "<xmlOutputBuffer file close>", host_fn<&file_close>), id);
+  GuestAddr write = trampoline(env, s.file_write, "<xmlOutputBuffer to file>", host_fn<&file_write>);
+  GuestAddr close = trampoline(env, s.file_close, "<xmlOutputBuffer file close>", host_fn<&file_close>);
+  return with_encoder(env, xml_new_output_buffer(env, write, close, id), encoder, "xmlOutputBufferCreateFilename");
 }
 
 // Adds bytes to the buffer's pending output, handing them on once enough have gathered.
@@ -301,19 +334,27 @@ int32_t xmlOutputBufferWriteEscape(Environment& env, GuestAddr out, GuestAddr st
 }
 
 // ---- the save module ----
-// The document's text as the options ask: indentation, no declaration, no empty-element tags,
-// the encoding named in the declaration.
-std::string doc_text(Environment& env, GuestAddr doc, int32_t options, const std::optional<std::string>& encoding) {
+// The document's text as the options ask: indentation, no declaration, no empty-element tags.
+// A named encoding takes the declaration's place of the document's own; with `transcode` the
+// text leaves in that encoding (or the document's own), else the output buffer's encoder sees to
+// it.
+std::string doc_text(Environment& env, GuestAddr doc, int32_t options, const std::optional<std::string>& encoding,
+                     bool transcode) {
   xml_check_serializable(env, doc);
   std::string out;
   xml_serialize_node(env, doc, 0, options & kSaveFormat, out, options & kSaveNoEmpty);
   size_t eol = out.find('\n');
+  std::optional<std::string> own;
+  if (GuestAddr e = xml_records(env).doc_encoding(doc)) own = xml_read_text(env, e);
   if (options & kSaveNoDecl) {
     out.erase(0, eol == std::string::npos ? out.size() : eol + 1);
-  } else if (encoding && !xml_records(env).doc_encoding(doc) && eol != std::string::npos && eol >= 2) {
-    out.insert(eol - 2, " encoding=\"" + *encoding + "\"");
+  } else if (encoding && eol != std::string::npos && eol >= 2) {
+    size_t at = own ? out.rfind(" encoding=\"", eol) : std::string::npos;
+    if (at != std::string::npos) out.erase(at, eol - 2 - at);
+    else at = eol - 2;
+    out.insert(at, " encoding=\"" + *encoding + "\"");
   }
-  return out;
+  return transcode ? xml_encode_text(std::move(out), encoding ? encoding : own) : out;
 }
 
 SaveContext* save_of(Environment& env, GuestAddr ctxt) {
@@ -352,7 +393,7 @@ int32_t xmlSaveDoc(Environment& env, GuestAddr ctxt, GuestAddr doc) {
   SaveContext* s = save_of(env, ctxt);
   if (!s || !doc) return -1;
   SaveContext copy = *s;
-  return output_add(env, copy.out, doc_text(env, doc, copy.options, copy.encoding)) < 0 ? -1 : 0;
+  return output_add(env, copy.out, doc_text(env, doc, copy.options, copy.encoding, true)) < 0 ? -1 : 0;
 }
 int32_t xmlSaveTree(Environment& env, GuestAddr ctxt, GuestAddr node) {
   SaveContext* s = save_of(env, ctxt);
@@ -400,7 +441,7 @@ int32_t save_to(Environment& env, GuestAddr out, GuestAddr doc, GuestAddr encodi
   }
   std::optional<std::string> enc;
   if (encoding) enc = xml_read_text(env, encoding);
-  if (output_add(env, out, doc_text(env, doc, format ? kSaveFormat : 0, enc)) < 0) {
+  if (output_add(env, out, doc_text(env, doc, format ? kSaveFormat : 0, enc, false)) < 0) {
     xml_output_close(env, out);
     return -1;
   }
@@ -412,9 +453,11 @@ int32_t xmlSaveFileTo(Environment& env, GuestAddr out, GuestAddr doc, GuestAddr 
 int32_t xmlSaveFormatFileTo(Environment& env, GuestAddr out, GuestAddr doc, GuestAddr encoding, int32_t format) {
   return save_to(env, out, doc, encoding, format != 0);
 }
+// The file's buffer gets the encoding's handler as its encoder, which writes the text in it.
 int32_t xmlSaveFormatFileEnc(Environment& env, GuestAddr filename, GuestAddr doc, GuestAddr encoding, int32_t format) {
   if (!filename || !doc || !writable_encoding(env, encoding)) return -1;
-  return save_to(env, xmlOutputBufferCreateFilename(env, filename, 0, 0), doc, encoding, format != 0);
+  GuestAddr encoder = encoding ? xmlFindCharEncodingHandler(env, encoding) : 0;
+  return save_to(env, xmlOutputBufferCreateFilename(env, filename, encoder, 0), doc, encoding, format != 0);
 }
 int32_t xmlSaveFileEnc(Environment& env, GuestAddr filename, GuestAddr doc, GuestAddr encoding) {
   return xmlSaveFormatFileEnc(env, filename, doc, encoding, 0);
@@ -428,7 +471,7 @@ void dump_memory(Environment& env, GuestAddr doc, GuestAddr text_ptr, GuestAddr 
   if (!doc || !writable_encoding(env, encoding)) return;
   std::optional<std::string> enc;
   if (encoding) enc = xml_read_text(env, encoding);
-  std::string out = doc_text(env, doc, format ? kSaveFormat : 0, enc);
+  std::string out = doc_text(env, doc, format ? kSaveFormat : 0, enc, true);
   GuestAddr text = xml_alloc_guest_cstr(env, out);
   if (text_ptr) mem.write_u32(text_ptr, text);
   if (size_ptr) mem.write_u32(size_ptr, uint32_t(out.size()));

@@ -10,6 +10,7 @@
 #include "runtime/core/fs.h"
 #include "runtime/core/host_memory.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/xml/libxml2/encoding.h"
 #include "runtime/xml/libxml2/records.h"
 #include "runtime/xml/libxml2/tree.h"
 #include "common/xml_reader.h"
@@ -249,8 +250,23 @@ GuestAddr xml_build_parsed_tree(Environment& env, const PendingXmlDocument& pend
 
 }  // namespace
 
+// XML_I18N_CONV_FAILED: a document's bytes that its encoding cannot hold.
+constexpr uint32_t kErrConversionFailed = 6003;
+
 GuestAddr xml_parse_document(Environment& env, std::string_view bytes, std::optional<std::string_view> url,
-                             int32_t options) {
+                             int32_t options, std::optional<std::string_view> encoding) {
+  std::optional<XmlCodec> codec = encoding ? xml_codec_named(*encoding) : std::nullopt;
+  if (!codec) codec = xml_detect_document_codec(bytes);
+  std::string decoded;
+  if (codec && *codec != XmlCodec::utf8) {
+    std::optional<std::string> text = xml_decode(bytes, *codec);
+    if (!text) {
+      xml_set_last_error(env, kErrConversionFailed, "input conversion failed due to input error");
+      return 0;
+    }
+    decoded = std::move(*text);
+    bytes = decoded;
+  }
   PendingXmlDocument pending;
   std::optional<XmlParseFailure> failure;
   {
@@ -323,8 +339,16 @@ std::optional<std::string> url_of(Environment& env, GuestAddr url) {
   return xml_read_text(env, url);
 }
 
-GuestAddr xmlReadMemory(Environment& env, GuestAddr buffer, int32_t size, GuestAddr url, GuestAddr, int32_t options) {
-  return xml_parse_document(env, xml_memory_bytes(env, buffer, size), url_of(env, url), options);
+// The encoding the app names for its document (0 for none).
+std::optional<std::string> encoding_of(Environment& env, GuestAddr encoding) {
+  if (!encoding) return std::nullopt;
+  return xml_read_text(env, encoding);
+}
+
+GuestAddr xmlReadMemory(Environment& env, GuestAddr buffer, int32_t size, GuestAddr url, GuestAddr encoding,
+                        int32_t options) {
+  return xml_parse_document(env, xml_memory_bytes(env, buffer, size), url_of(env, url), options,
+                            encoding_of(env, encoding));
 }
 
 GuestAddr xmlParseDoc(Environment& env, GuestAddr cur) {
@@ -332,36 +356,38 @@ GuestAddr xmlParseDoc(Environment& env, GuestAddr cur) {
   return xml_parse_document(env, env.mem().cstr_bytes(cur), std::nullopt, default_options(env));
 }
 
-GuestAddr xmlReadDoc(Environment& env, GuestAddr cur, GuestAddr url, GuestAddr, int32_t options) {
+GuestAddr xmlReadDoc(Environment& env, GuestAddr cur, GuestAddr url, GuestAddr encoding, int32_t options) {
   if (!cur) return 0;
-  return xml_parse_document(env, env.mem().cstr_bytes(cur), url_of(env, url), options);
+  return xml_parse_document(env, env.mem().cstr_bytes(cur), url_of(env, url), options, encoding_of(env, encoding));
 }
 
 GuestAddr xmlParseMemory(Environment& env, GuestAddr buffer, int32_t size) {
   return xml_parse_document(env, xml_memory_bytes(env, buffer, size), std::nullopt, default_options(env));
 }
 
-GuestAddr read_file(Environment& env, GuestAddr path, int32_t options) {
+GuestAddr read_file(Environment& env, GuestAddr path, int32_t options, GuestAddr encoding = 0) {
   auto bytes = xml_read_guest_file(env, path);
   if (!bytes) {
     if (path) xml_set_last_error(env, 1549, "failed to load external entity \"" + xml_read_text(env, path) + "\"");
     return 0;
   }
-  return xml_parse_document(env, *bytes, url_of(env, path), options);
+  return xml_parse_document(env, *bytes, url_of(env, path), options, encoding_of(env, encoding));
 }
-GuestAddr xmlReadFile(Environment& env, GuestAddr path, GuestAddr, int32_t options) { return read_file(env, path, options); }
+GuestAddr xmlReadFile(Environment& env, GuestAddr path, GuestAddr encoding, int32_t options) {
+  return read_file(env, path, options, encoding);
+}
 GuestAddr xmlParseFile(Environment& env, GuestAddr path) { return read_file(env, path, default_options(env)); }
 
 GuestAddr xmlReadIO(Environment& env, GuestAddr read_fn, GuestAddr close_fn, GuestAddr context, GuestAddr url,
-                    GuestAddr, int32_t options) {
+                    GuestAddr encoding, int32_t options) {
   auto bytes = xml_read_io(env, read_fn, close_fn, context);
-  return bytes ? xml_parse_document(env, *bytes, url_of(env, url), options) : 0;
+  return bytes ? xml_parse_document(env, *bytes, url_of(env, url), options, encoding_of(env, encoding)) : 0;
 }
 // A descriptor of the app's is read through the C library's read, as the app's own reads go.
-GuestAddr xmlReadFd(Environment& env, int32_t fd, GuestAddr url, GuestAddr, int32_t options) {
+GuestAddr xmlReadFd(Environment& env, int32_t fd, GuestAddr url, GuestAddr encoding, int32_t options) {
   if (fd < 0) return 0;
   auto bytes = xml_read_io(env, dyld_lookup_symbol(env, "_read").value_or(0), 0, uint32_t(fd));
-  return bytes ? xml_parse_document(env, *bytes, url_of(env, url), options) : 0;
+  return bytes ? xml_parse_document(env, *bytes, url_of(env, url), options, encoding_of(env, encoding)) : 0;
 }
 
 void xmlCleanupParser(Environment&) {}

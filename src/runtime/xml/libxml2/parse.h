@@ -12,9 +12,11 @@
 namespace vh {
 
 // Reads the whole input; the guest tree is built only when it ends cleanly. options: 256 drops
-// blank text inside elements, 16384 turns CDATA into text; the word is kept in parseFlags.
+// blank text inside elements, 16384 turns CDATA into text; the word is kept in parseFlags. A
+// document in UTF-16, ISO-8859-1 or ASCII (by its byte-order mark, its first characters or its
+// declaration, or as `encoding` names when that is one of them) is read as its UTF-8 text.
 GuestAddr xml_parse_document(Environment& env, std::string_view bytes, std::optional<std::string_view> url,
-                             int32_t options);
+                             int32_t options, std::optional<std::string_view> encoding = std::nullopt);
 
 // The inputs of the file, memory and I/O entry points: the bytes of a guest file (none when the
 // path does not map or cannot be read), of an app buffer, and of the app's read callback until it

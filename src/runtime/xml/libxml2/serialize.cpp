@@ -7,6 +7,7 @@
 
 #include "common/panic.h"
 #include "common/text.h"
+#include "runtime/xml/libxml2/encoding.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
@@ -170,8 +171,18 @@ void xml_serialize_node(Environment& env, GuestAddr node, uint32_t depth, bool f
   }
 }
 
+std::string xml_encode_text(std::string text, std::optional<std::string_view> encoding) {
+  auto codec = encoding ? xml_codec_named(*encoding) : std::nullopt;
+  if (!codec || *codec == XmlCodec::utf8) return text;
+  return xml_encode(text, *codec, true);
+}
+
 void xml_serialize_doc(Environment& env, GuestAddr doc, bool format, std::string& out) {
-  xml_serialize_node(env, doc, 0, format, out);
+  std::string text;
+  xml_serialize_node(env, doc, 0, format, text);
+  std::optional<std::string> encoding;
+  if (GuestAddr e = xml_records(env).doc_encoding(doc)) encoding = xml_read_text(env, e);
+  out += xml_encode_text(std::move(text), encoding);
 }
 
 // Appends the bytes to an xmlBuffer as its fields stand, growing its content block when needed.
@@ -279,18 +290,14 @@ uint32_t xmlBufferLength(Environment& env, GuestAddr buf) { return buf ? xml_rec
 
 GuestAddr xmlOutputBufferCreateIO(Environment& env, GuestAddr write_cb, GuestAddr close_cb, GuestAddr context,
                                   GuestAddr encoder) {
-  if (encoder) env_guest_crash(env, "xmlOutputBufferCreateIO with a character encoder is not implemented yet");
-  return xml_new_output_buffer(env, write_cb, close_cb, context);
+  GuestAddr buf = xml_new_output_buffer(env, write_cb, close_cb, context);
+  xml_output_set_encoder(env, buf, encoder, "xmlOutputBufferCreateIO");
+  return buf;
 }
 
+// The encoding named is the buffer's encoder's business: the text goes in as UTF-8.
 void xmlNodeDumpOutput(Environment& env, GuestAddr buf, GuestAddr, GuestAddr node, int32_t level, int32_t format,
-                       GuestAddr encoding) {
-  if (encoding) {
-    std::string name = xml_read_text(env, encoding), lower = name;
-    for (char& c : lower) c = char(std::tolower(uint8_t(c)));
-    if (lower != "utf8" && lower != "utf-8")
-      env_guest_crash(env, "xmlNodeDumpOutput with encoding " + name + " is not implemented yet");
-  }
+                       GuestAddr) {
   if (!node) return;
   xml_check_serializable(env, node);
   std::string out;
@@ -301,11 +308,49 @@ void xmlNodeDumpOutput(Environment& env, GuestAddr buf, GuestAddr, GuestAddr nod
 
 }  // namespace
 
+void xml_output_set_encoder(Environment& env, GuestAddr buf, GuestAddr encoder, std::string_view who) {
+  if (!buf || !encoder) return;
+  XmlState& st = xml_state(env);
+  auto known = st.codec_handlers.find(encoder);
+  if (known == st.codec_handlers.end())
+    env_guest_crash(env, std::string(who) + " with the app's own character encoder is not implemented yet");
+  env.mem().write_u32(buf + xml_output_buffer::kEncoder, encoder);
+  if (known->second != XmlCodec::utf8) st.output_encoders[buf] = {known->second, known->second == XmlCodec::utf16};
+}
+
+namespace {
+
+// The pending text up to its last whole UTF-8 character in the buffer's encoding; a character
+// cut at the end waits for the next flush.
+std::string encode_pending(XmlOutputEncoder& e, std::string& pending) {
+  size_t whole = pending.size();
+  for (size_t back = 1; back <= 3 && back <= pending.size(); back++) {
+    uint8_t b = uint8_t(pending[pending.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    size_t want = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (want > back) whole = pending.size() - back;
+    break;
+  }
+  std::string text = pending.substr(0, whole);
+  pending.erase(0, whole);
+  std::string out = xml_encode(text, e.codec, e.bom_pending);
+  e.bom_pending = e.bom_pending && out.empty();
+  return out;
+}
+
+}  // namespace
+
 int32_t xml_output_flush(Environment& env, GuestAddr buf) {
   XmlOutputBufferTable& table = xml_state(env).output_buffers;
   auto it = table.find(buf);
   if (it == table.end()) return -1;
   std::string bytes = std::exchange(it->second, std::string());
+  auto& encoders = xml_state(env).output_encoders;
+  if (auto e = encoders.find(buf); e != encoders.end()) {
+    std::string rest = std::move(bytes);
+    bytes = encode_pending(e->second, rest);
+    it->second = std::move(rest);
+  }
   if (bytes.empty()) return 0;
   XmlRecords r = xml_records(env);
   GuestAddr write_cb = r.out_write_callback(buf);
@@ -344,6 +389,7 @@ int32_t xml_output_close(Environment& env, GuestAddr buf) {
   auto written = int32_t(r.out_written(buf));
   uint32_t error = r.out_error(buf);
   xml_state(env).output_buffers.erase(buf);
+  xml_state(env).output_encoders.erase(buf);
   if (GuestAddr own = env.mem().read_u32(buf + xml_output_buffer::kBuffer)) xml_buffer_free(env, own);
   env.heap.free(buf);
   return (error || flushed < 0) ? -1 : written;

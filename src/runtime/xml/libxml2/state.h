@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "cpu/guest_addr.h"
+#include "runtime/xml/libxml2/encoding.h"
 
 namespace vh {
 
@@ -29,11 +30,20 @@ struct XmlErrorHandler {
   GuestAddr ctx = 0;
 };
 
+// The encoder of an output buffer whose text leaves in an encoding other than UTF-8, and whether
+// the byte-order mark "UTF-16" opens with is still to be written.
+struct XmlOutputEncoder {
+  XmlCodec codec = XmlCodec::utf8;
+  bool bom_pending = false;
+};
+
 struct XmlState {
   XmlInternedNames interned;
   XmlLastError last_error;
   GuestAddr free_cell = 0;  // the cell behind the data symbol xmlFree, 0 until first bound
   XmlOutputBufferTable output_buffers;
+  std::unordered_map<GuestAddr, XmlOutputEncoder> output_encoders;  // by output buffer
+  std::unordered_map<GuestAddr, XmlCodec> codec_handlers;  // the system's encoding handlers, by address
   XmlErrorHandler generic_error, structured_error;
 };
 
