@@ -469,7 +469,7 @@ class CpuEngine {
             uint32_t now = pc;
             if (a == CpuSvcAnswer::answered_stop || self->limited_run || self->pc_writes != writes)
               uc_reg_read(uc, UC_ARM_REG_PC, &now);
-            const bool trampoline = pc - 4 - kTrampolineBase < kTrampolineEnd - kTrampolineBase;
+            const bool trampoline = pc - 4 - kLeafTrampolineBase < kTrampolineEnd - kLeafTrampolineBase;
             if (now == pc && self->jumped_to(pc)) now = pc | 1;  // a new call of the BX LR word: not in place
             if (now == pc && a == CpuSvcAnswer::answered) {
               if (trampoline) {
@@ -504,9 +504,10 @@ class CpuEngine {
     uc_emu_stop(uc);
   }
 
-  // Every block that starts in the trampoline region: a call that reached a trampoline's BX LR
-  // word directly (a leaf host function's bound address) is answered here, before that word
-  // runs and returns to the caller.
+  // Every block that starts among the leaf functions' trampolines: a call that reached a
+  // trampoline's BX LR word directly (a leaf host function's bound address) is answered here,
+  // before that word runs and returns to the caller. The other trampolines lie outside the hook's
+  // range, so the engine's code for their blocks calls no hook at all.
   static void trampoline_block_hook(uc_engine* uc, uint64_t address, uint32_t, void* user) {
     auto* self = static_cast<CpuEngine*>(user);
     const uint32_t at = uint32_t(address);
@@ -643,7 +644,7 @@ std::unique_ptr<Cpu> Cpu::create(int* engine_error) {
     return fail(err);
 
   if ((err = uc_hook_add(e->uc, &e->trampoline_hook, UC_HOOK_BLOCK,
-                         reinterpret_cast<void*>(&CpuEngine::trampoline_block_hook), e.get(), kTrampolineBase,
+                         reinterpret_cast<void*>(&CpuEngine::trampoline_block_hook), e.get(), kLeafTrampolineBase,
                          kTrampolineEnd - 1)))
     return fail(err);
 
@@ -1040,7 +1041,7 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
   while (e.return_word_hook) {
     e.settle();
     const uint32_t at = e.resume_known && !e.plain ? e.resume_known : e.resume_address();
-    if ((at & 7) != 4 || at - kTrampolineBase >= kTrampolineEnd - kTrampolineBase) break;
+    if ((at & 7) != 4 || at - kLeafTrampolineBase >= kTrampolineEnd - kLeafTrampolineBase) break;
     const uint32_t number = (at - kTrampolineBase) >> 3;
     const uint32_t writes = e.pc_writes;
     e.last_jump = 0;

@@ -15,6 +15,9 @@ inline constexpr GuestAddr kGuestLowLimit = 0x1000;          // page 0 is never 
 inline constexpr uint64_t kGuestMemorySize = 0x40000000;     // end of guest memory
 inline constexpr GuestAddr kTrampolineBase = 0x0F000000;     // host trampolines, 8 bytes each
 inline constexpr GuestAddr kTrampolineEnd = 0x0F100000;
+// Its upper half holds the leaf host functions' trampolines, the only ones whose second word
+// answers calls: the CPU watches that half alone, so no other call passes the watch.
+inline constexpr GuestAddr kLeafTrampolineBase = 0x0F080000;
 inline constexpr GuestAddr kStaticDataBase = 0x0F100000;     // static data region (bump, never freed)
 inline constexpr GuestAddr kStaticCodeBase = 0x0FF00000;     // its last MiB: runtime-made code, constant tables
 inline constexpr GuestAddr kStaticDataEnd = 0x10000000;

@@ -136,13 +136,15 @@ uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, 
 }
 
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function, HostCallKind kind) {
-  size_t i = env.linker.trampolines.size();
-  if (i >= kMaxTrampolines) panic("host trampoline region exhausted");
+  const bool leaf = kind == HostCallKind::leaf;
+  std::vector<HostTrampoline>& list = leaf ? env.linker.leaf_trampolines : env.linker.trampolines;
+  size_t i = list.size() + (leaf ? kFirstLeafTrampoline : 0);
+  if (i >= (leaf ? kMaxTrampolines : kFirstLeafTrampoline)) panic("host trampoline region exhausted");
   GuestAddr at = dyld_trampoline_address(uint32_t(i));
   env_system_memory(env).write_u32(at, kArmSvc | uint32_t(i));
   env_system_memory(env).write_u32(at + 4, kArmBxLr);
-  if (i == 0 || (i % 512) == 0) env.cpu->mark_executable(at, 8 * 512);
-  env.linker.trampolines.push_back({std::string(name), function, kind});
+  if ((i % 512) == 0) env.cpu->mark_executable(at, 8 * 512);
+  list.push_back({std::string(name), function, kind});
   return uint32_t(i);
 }
 
@@ -214,8 +216,9 @@ std::optional<GuestAddr> dyld_lookup_symbol(Environment& env, std::string_view n
 }
 
 std::string dyld_symbolize(const Linker& linker, GuestAddr a) {
-  if ((a & 0xFFF00000) == kTrampolineBase && (a - kTrampolineBase) / 8 < linker.trampolines.size())
-    return "host:" + linker.trampolines[(a - kTrampolineBase) / 8].name + " (" + hex_text(a) + ")";
+  if ((a & 0xFFF00000) == kTrampolineBase)
+    if (const HostTrampoline* t = dyld_trampoline(linker, (a - kTrampolineBase) / 8))
+      return "host:" + t->name + " (" + hex_text(a) + ")";
   GuestAddr plain = a & ~1u;
   const auto& syms = linker.app_symbols;
   auto it = std::upper_bound(syms.begin(), syms.end(), plain,

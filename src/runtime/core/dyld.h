@@ -1,7 +1,8 @@
 // The dynamic linker: host trampolines, the symbol maps, symbol resolution and naming addresses.
 //
 // Host trampoline i is two ARM words at 0x0F000000 + 8i: SVC #i, BX LR. Entry 0 is
-// "<return to host>". Every import of the app is bound, before any guest code runs, to a
+// "<return to host>". Leaf host functions' trampolines are numbered from 65536 on (the region's
+// upper half, kLeafTrampolineBase), every other one from 0. Every import of the app is bound, before any guest code runs, to a
 // trampoline, a runtime-made guest routine, a data symbol built on first use, an Objective-C
 // class, one of the app's own symbols, or the stub that stops the emulation when called.
 #pragma once
@@ -31,6 +32,7 @@ struct ModuleTables {
 };
 
 inline constexpr uint32_t kMaxTrampolines = (kTrampolineEnd - kTrampolineBase) / 8;  // 131072
+inline constexpr uint32_t kFirstLeafTrampoline = (kLeafTrampolineBase - kTrampolineBase) / 8;  // 65536
 inline constexpr GuestAddr kReturnToHost = kTrampolineBase;
 
 struct HostTrampoline {
@@ -46,7 +48,8 @@ struct AppSymbol {
 
 struct Linker {
   MachOImage image;
-  std::vector<HostTrampoline> trampolines;
+  std::vector<HostTrampoline> trampolines;       // numbers 0 on
+  std::vector<HostTrampoline> leaf_trampolines;  // numbers kFirstLeafTrampoline on
   std::vector<AppSymbol> app_symbols;  // sorted by address, symbol-table order among equals
   std::unordered_map<std::string, GuestAddr> resolved;
   std::unordered_map<std::string_view, HostFunctionEntry> host_functions;
@@ -67,10 +70,18 @@ std::optional<std::string> dyld_check_image(const MachOImage& image);
 // Copies the image's segments into guest memory and marks the executable ones as code.
 void dyld_load_segments(Environment& env);
 
-// Appends a trampoline and returns its number; "host trampoline region exhausted" when full.
+// Appends a trampoline and returns its number; "host trampoline region exhausted" when its half
+// (leaves or the others) is full.
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function);
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function, HostCallKind kind);
 inline GuestAddr dyld_trampoline_address(uint32_t index) { return kTrampolineBase + 8 * index; }
+// Trampoline `index`, or null for a number nothing was registered under.
+inline const HostTrampoline* dyld_trampoline(const Linker& linker, uint32_t index) {
+  if (index < linker.trampolines.size()) return &linker.trampolines[index];
+  if (index - kFirstLeafTrampoline < linker.leaf_trampolines.size())
+    return &linker.leaf_trampolines[index - kFirstLeafTrampoline];
+  return nullptr;
+}
 
 // The address an import name binds to, or the failure's text. Successes are cached.
 std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment& env, std::string_view name);

@@ -116,7 +116,7 @@ bool env_defer_to_full_dispatch(Environment& env) {
 }
 
 bool env_host_call_is_leaf(Environment& env, uint32_t index) {
-  return index < env.linker.trampolines.size() && env.linker.trampolines[index].kind == HostCallKind::leaf;
+  return index - kFirstLeafTrampoline < env.linker.leaf_trampolines.size();
 }
 
 void env_install_svc_hook(Environment& env) {
@@ -163,9 +163,9 @@ HostNestingLevel::HostNestingLevel(Environment& env) : env_(env) {
 HostNestingLevel::~HostNestingLevel() { env_.host_walk_depth--; }
 
 void env_dispatch_host_call(Environment& env, uint32_t index) {
-  if (index >= env.linker.trampolines.size())
-    env_guest_crash(env, "svc #" + std::to_string(index) + " has no host function");
-  HostFn fn = env.linker.trampolines[index].function;
+  const HostTrampoline* t = dyld_trampoline(env.linker, index);
+  if (!t) env_guest_crash(env, "svc #" + std::to_string(index) + " has no host function");
+  HostFn fn = t->function;
   std::optional<uint32_t> saved = env.current_host_call;
   env.current_host_call = index;
   check_host_nesting(env, env.host_call_depth);
@@ -214,8 +214,9 @@ void env_dispatch_host_call(Environment& env, uint32_t index) {
 }
 
 std::string env_current_host_call_name(const Environment& env) {
-  if (!env.current_host_call || *env.current_host_call >= env.linker.trampolines.size()) return {};
-  return env.linker.trampolines[*env.current_host_call].name;
+  if (!env.current_host_call) return {};
+  const HostTrampoline* t = dyld_trampoline(env.linker, *env.current_host_call);
+  return t ? t->name : std::string();
 }
 
 void env_run_until_return(Environment& env) {
@@ -341,7 +342,8 @@ void env_check_guest_write(Environment& env, GuestAddr addr, uint64_t len) {
 }
 
 std::string env_dispatch_report(Environment& env, uint32_t index) {
-  std::string name = index < env.linker.trampolines.size() ? env.linker.trampolines[index].name : "";
+  const HostTrampoline* t = dyld_trampoline(env.linker, index);
+  std::string name = t ? t->name : "";
   std::string thread;
   if (env.current_thread && *env.current_thread < env.threads.size())
     thread = " on thread " + std::to_string(env.threads[*env.current_thread].id);

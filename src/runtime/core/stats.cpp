@@ -14,7 +14,8 @@ constexpr double kReportEvery = 5.0;
 constexpr size_t kFunctionLines = 12, kSampleLines = 10, kProfileLines = 25;
 
 std::string trampoline_name(const Environment& env, uint32_t index, std::string_view missing) {
-  return index < env.linker.trampolines.size() ? env.linker.trampolines[index].name : std::string(missing);
+  const HostTrampoline* t = dyld_trampoline(env.linker, index);
+  return t ? t->name : std::string(missing);
 }
 
 template <class... A>

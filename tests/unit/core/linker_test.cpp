@@ -47,6 +47,7 @@ ImageSpec with_app_symbols() {
   return spec;
 }
 
+// Leaves take the upper half (numbers 65536 to 131071), every other function the lower one.
 TEST(Linker, TrampolinesAreTwoArmWordsAndTheRegionHasRoomFor131072) {
   TempApp app;
   auto env = env_for({}, app);
@@ -55,11 +56,18 @@ TEST(Linker, TrampolinesAreTwoArmWordsAndTheRegionHasRoomFor131072) {
   EXPECT_EQ(env->linker.trampolines[0].name, "<return to host>");
   EXPECT_EQ(mem.read_u32(0x0F000000), 0xEF000000u);
   EXPECT_EQ(mem.read_u32(0x0F000004), 0xE12FFF1Eu);
-  while (env->linker.trampolines.size() < kMaxTrampolines)
-    dyld_register_host_trampoline(*env, "n", &host_stub_nothing);
-  EXPECT_EQ(mem.read_u32(0x0F0FFFF8), 0xEF000000u | 131071u);
-  EXPECT_EQ(panic_text([&] { dyld_register_host_trampoline(*env, "one too many", &host_stub_nothing); }),
-            "host trampoline region exhausted");
+  for (HostCallKind kind : {HostCallKind::normal, HostCallKind::leaf}) {
+    const bool leaf = kind == HostCallKind::leaf;
+    const std::vector<HostTrampoline>& list = leaf ? env->linker.leaf_trampolines : env->linker.trampolines;
+    uint32_t n = 0;
+    while (list.size() < kMaxTrampolines / 2) n = dyld_register_host_trampoline(*env, "n", &host_stub_nothing, kind);
+    EXPECT_EQ(n, leaf ? 131071u : 65535u);
+    EXPECT_EQ(mem.read_u32(leaf ? 0x0F0FFFF8 : 0x0F07FFF8), 0xEF000000u | n);
+    EXPECT_EQ(mem.read_u32(leaf ? 0x0F0FFFFC : 0x0F07FFFC), 0xE12FFF1Eu);
+    EXPECT_TRUE(env_host_call_is_leaf(*env, n) == leaf);
+    EXPECT_EQ(panic_text([&] { dyld_register_host_trampoline(*env, "one too many", &host_stub_nothing, kind); }),
+              "host trampoline region exhausted");
+  }
 }
 
 TEST(Linker, EachNameResolvesOnceByTheFirstRuleThatKnowsIt) {

@@ -452,43 +452,53 @@ TEST_F(CpuRun, CodeAndDataMaySharePagesMarkedExecutable) {
 namespace vh {
 namespace {
 
-// Trampoline 1 (SVC #1; BX LR): its calls are answered once whichever word they arrive at, by a
-// branch, by the run starting on the return word, or at the SVC (whose BX LR then only returns),
-// and a return-word call the hook leaves for the ordinary path goes on at LR once answered there.
+// A leaf trampoline (SVC #n; BX LR, in the region's upper half): its calls are answered once
+// whichever word they arrive at, by a branch, by the run starting on the return word, or at the
+// SVC (whose BX LR then only returns), and a return-word call the hook leaves for the ordinary
+// path goes on at LR once answered there. The BX LR of a trampoline in the lower half only
+// returns: the hook never sees it.
 TEST_F(CpuRun, ATrampolineCallIsAnsweredOnceAtEitherWord) {
-  constexpr GuestAddr kTramp = kTrampolineBase + 8;
-  cpu->system_memory().write_u32(kTramp, kSvc1);
-  cpu->system_memory().write_u32(kTramp + 4, 0xE12FFF1E);
-  cpu->invalidate_code(kTramp, 8);
-  // blx r5 (return word); blx r6 (SVC word); svc #2
-  arm(0x2000, {0xE12FFF35, 0xE12FFF36, 0xEF000002});
+  constexpr uint32_t kNumber = (kLeafTrampolineBase - kTrampolineBase) / 8 + 1;
+  constexpr GuestAddr kTramp = kTrampolineBase + 8 * kNumber, kLower = kTrampolineBase + 8;
+  for (GuestAddr t : {kTramp, kLower}) {
+    cpu->system_memory().write_u32(t, 0xEF000000 | ((t - kTrampolineBase) / 8));
+    cpu->system_memory().write_u32(t + 4, 0xE12FFF1E);
+    cpu->invalidate_code(t, 8);
+  }
+  // blx r5 (return word); blx r6 (SVC word); blx r7 (the lower trampoline's return word); svc #2
+  arm(0x2000, {0xE12FFF35, 0xE12FFF36, 0xE12FFF37, 0xEF000002});
   arm(0x3000, {0xEF000003});
   struct Count {
-    int at_svc = 0, at_return_word = 0;
+    int at_svc = 0, at_return_word = 0, others = 0;
     bool stop_return_word = false;
   } count;
   cpu->set_svc_hook(
       [](void* context, uint32_t number, uint32_t) {
-        if (number != 1) return CpuSvcAnswer::stop;
+        if (number != kNumber) return CpuSvcAnswer::stop;
         static_cast<Count*>(context)->at_svc++;
         return CpuSvcAnswer::answered;
       },
       &count);
   cpu->set_return_word_hook([](void* context, uint32_t number) {
     auto& c = *static_cast<Count*>(context);
-    if (number != 1) return CpuSvcAnswer::pass;
+    if (number != kNumber) {
+      c.others++;
+      return CpuSvcAnswer::pass;
+    }
     if (c.stop_return_word) return CpuSvcAnswer::stop;
     c.at_return_word++;
     return CpuSvcAnswer::answered;
   });
   cpu->set_reg(5, kTramp + 4);
   cpu->set_reg(6, kTramp);
+  cpu->set_reg(7, kLower + 4);
   cpu->set_pc(0x2000);
   auto r = cpu->run_unbounded();
   ASSERT_TRUE(std::holds_alternative<CpuSvc>(r)) << error_of(r);
   EXPECT_EQ(std::get<CpuSvc>(r).number, 2u);
   EXPECT_EQ(count.at_svc, 1);
   EXPECT_EQ(count.at_return_word, 1);
+  EXPECT_EQ(count.others, 0);
 
   cpu->set_lr(0x3000);
   cpu->set_pc(kTramp + 4);  // the engine runs no block hook for the block a run starts with
@@ -502,7 +512,7 @@ TEST_F(CpuRun, ATrampolineCallIsAnsweredOnceAtEitherWord) {
   cpu->set_pc(0x2000);
   r = cpu->run_unbounded();
   ASSERT_TRUE(std::holds_alternative<CpuSvc>(r)) << error_of(r);
-  EXPECT_EQ(std::get<CpuSvc>(r).number, 1u);
+  EXPECT_EQ(std::get<CpuSvc>(r).number, kNumber);
   EXPECT_EQ(std::get<CpuSvc>(r).pc, kTramp + 4);
   cpu->forget_jump();
   cpu->return_from_call(kTramp);

@@ -4,6 +4,7 @@
 // are Panics whose message starts with "guest crash: " + the text.
 #pragma once
 #include <optional>
+#include <stdexcept>
 
 #include "common/panic.h"
 #include "cpu/panic_text.h"
@@ -15,7 +16,9 @@ namespace vh {
 struct ObjcTestEnv : Environment {
   ObjcTestEnv();
   const HostTrampoline& trampoline_at(GuestAddr imp) const {
-    return linker.trampolines.at((imp - kTrampolineBase) / 8);
+    const HostTrampoline* t = dyld_trampoline(linker, (imp - kTrampolineBase) / 8);
+    if (!t) throw std::out_of_range("no trampoline");
+    return *t;
   }
   // Whether the code runs as a secondary guest thread (its blocking host calls are repeated).
   void set_secondary_thread(bool on) { current_thread = on ? std::optional<size_t>(0) : std::nullopt; }
