@@ -15,6 +15,7 @@ namespace {
 constexpr ModuleTables kModules[] = {
     {"libsqlite3", &sqlite_functions, nullptr},
     {"libsqlite3", &sqlite_callback_functions, nullptr},
+    {"libsqlite3", &sqlite_vtab_functions, nullptr},
     {"libsqlite3", &sqlite_library_functions, &sqlite_data_symbols},
     {"libz", &zlib_functions, nullptr},
     {"libz", &gzip_functions, nullptr},

@@ -638,6 +638,120 @@ static void library(void) {
     printf("temp_directory %p\n", (void *)sqlite3_temp_directory);
 }
 
+/* A virtual table of the app's own: series(N) holds the numbers 1..N; an equality on the number
+ * reaches the filter as its argument. */
+typedef struct { sqlite3_vtab base; int limit; } series_table;
+typedef struct { sqlite3_vtab_cursor base; int at, last; } series_cursor;
+static int series_filters, series_destroyed;
+
+static int series_create(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_vtab **out,
+                         char **err) {
+    if (argc < 4 || atoi(argv[3]) <= 0) {
+        *err = sqlite3_mprintf("series needs a count (%s)", (const char *)aux);
+        return SQLITE_ERROR;
+    }
+    int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(value INTEGER, square INTEGER)");
+    if (rc != SQLITE_OK) return rc;
+    series_table *t = sqlite3_malloc(sizeof *t);
+    memset(t, 0, sizeof *t);
+    t->limit = atoi(argv[3]);
+    *out = &t->base;
+    return SQLITE_OK;
+}
+static int series_disconnect(sqlite3_vtab *v) {
+    sqlite3_free(v);
+    return SQLITE_OK;
+}
+static int series_best_index(sqlite3_vtab *v, sqlite3_index_info *info) {
+    (void)v;
+    info->idxNum = 0;
+    info->estimatedCost = 100;
+    for (int i = 0; i < info->nConstraint; i++)
+        if (info->aConstraint[i].iColumn == 0 && info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_EQ &&
+            info->aConstraint[i].usable) {
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 1;
+            info->idxNum = 1;
+            info->estimatedCost = 1;
+        }
+    return SQLITE_OK;
+}
+static int series_open(sqlite3_vtab *v, sqlite3_vtab_cursor **out) {
+    (void)v;
+    series_cursor *c = sqlite3_malloc(sizeof *c);
+    memset(c, 0, sizeof *c);
+    *out = &c->base;
+    return SQLITE_OK;
+}
+static int series_close(sqlite3_vtab_cursor *c) {
+    sqlite3_free(c);
+    return SQLITE_OK;
+}
+static int series_filter(sqlite3_vtab_cursor *cur, int idx, const char *idx_str, int argc, sqlite3_value **argv) {
+    (void)idx_str;
+    series_cursor *c = (series_cursor *)cur;
+    int limit = ((series_table *)cur->pVtab)->limit;
+    series_filters++;
+    c->at = 1;
+    c->last = limit;
+    if (idx == 1 && argc == 1) {
+        int want = sqlite3_value_int(argv[0]);
+        c->at = want;
+        c->last = want >= 1 && want <= limit ? want : want - 1;
+    }
+    return SQLITE_OK;
+}
+static int series_next(sqlite3_vtab_cursor *cur) {
+    ((series_cursor *)cur)->at++;
+    return SQLITE_OK;
+}
+static int series_eof(sqlite3_vtab_cursor *cur) {
+    series_cursor *c = (series_cursor *)cur;
+    return c->at > c->last;
+}
+static int series_column(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int col) {
+    int at = ((series_cursor *)cur)->at;
+    if (at == 4 && col == 1) {
+        sqlite3_vtab *v = cur->pVtab;
+        v->zErrMsg = sqlite3_mprintf("square of %d refused", at);
+        return SQLITE_ERROR;
+    }
+    sqlite3_result_int(ctx, col == 0 ? at : at * at);
+    return SQLITE_OK;
+}
+static int series_rowid(sqlite3_vtab_cursor *cur, sqlite3_int64 *rowid) {
+    *rowid = 100 + ((series_cursor *)cur)->at;
+    return SQLITE_OK;
+}
+static void series_aux_gone(void *p) {
+    (void)p;
+    series_destroyed++;
+}
+
+static void virtual_tables(void) {
+    static const sqlite3_module series = {
+        1, series_create, series_create, series_best_index, series_disconnect, series_disconnect,
+        series_open, series_close, series_filter, series_next, series_eof, series_column, series_rowid,
+    };
+    sqlite3 *db = open_memory();
+    printf("create_module_v2 %d\n", sqlite3_create_module_v2(db, "series", &series, "aux", series_aux_gone));
+    printf("create without a count: %s\n", scalar(db, "CREATE VIRTUAL TABLE bad USING series()"));
+    run(db, "CREATE VIRTUAL TABLE s USING series(5)");
+    printf("count %s sum %s\n", scalar(db, "SELECT count(*) FROM s"), scalar(db, "SELECT sum(value) FROM s"));
+    series_filters = 0;
+    printf("value=3 rowid %s, value=9 %s, filters %d\n", scalar(db, "SELECT rowid FROM s WHERE value=3"),
+           scalar(db, "SELECT count(*) FROM s WHERE value=9"), series_filters);
+    printf("square of 2: %s, join %s\n", scalar(db, "SELECT square FROM s WHERE value=2"),
+           scalar(db, "SELECT count(*) FROM s a, s b WHERE a.value=b.value"));
+    printf("column error: %s\n", scalar(db, "SELECT sum(square) FROM s"));
+    printf("read-only insert: %s\n", scalar(db, "INSERT INTO s VALUES (1, 1)"));
+    run(db, "DROP TABLE s");
+    printf("after drop: %s\n", scalar(db, "SELECT count(*) FROM s"));
+    printf("destroyed before close %d, ", series_destroyed);
+    sqlite3_close(db);
+    printf("after close %d\n", series_destroyed);
+}
+
 int main(void) {
     const char *home = getenv("HOME");
     versions();
@@ -652,5 +766,6 @@ int main(void) {
     wide();
     blobs();
     library();
+    virtual_tables();
     return 0;
 }

@@ -196,20 +196,25 @@ sqlite3_context* context_of(Environment& env, GuestAddr h) {
   auto it = t.find(h);
   return it == t.end() ? nullptr : it->second;
 }
+// The context of a call of an app function: a virtual table's column context has none, so what
+// only a function's context holds (its data, aggregate memory, auxiliary data) answers 0 there.
+sqlite3_context* function_context_of(Environment& env, GuestAddr h) {
+  return sqlite_state(env).vtab_contexts.contains(h) ? nullptr : context_of(env, h);
+}
 
 GuestAddr _sqlite3_user_data(Environment& env, GuestAddr c) {
-  sqlite3_context* ctx = context_of(env, c);
+  sqlite3_context* ctx = function_context_of(env, c);
   return ctx ? static_cast<FunctionRecord*>(sqlite3_user_data(ctx))->app : 0;
 }
 GuestAddr _sqlite3_context_db_handle(Environment& env, GuestAddr c) {
-  sqlite3_context* ctx = context_of(env, c);
+  sqlite3_context* ctx = function_context_of(env, c);
   return ctx ? static_cast<FunctionRecord*>(sqlite3_user_data(ctx))->db : 0;
 }
 
 // The aggregate's memory is a zeroed guest-heap block, the same one for every call of one
 // aggregate; the library keeps its address.
 GuestAddr _sqlite3_aggregate_context(Environment& env, GuestAddr c, int32_t n) {
-  sqlite3_context* ctx = context_of(env, c);
+  sqlite3_context* ctx = function_context_of(env, c);
   if (!ctx) return 0;
   auto* slot = static_cast<GuestAddr*>(sqlite3_aggregate_context(ctx, n > 0 ? int(sizeof(GuestAddr)) : 0));
   if (!slot) return 0;
@@ -221,7 +226,7 @@ GuestAddr _sqlite3_aggregate_context(Environment& env, GuestAddr c, int32_t n) {
   return *slot;
 }
 int32_t _sqlite3_aggregate_count(Environment& env, GuestAddr c) {
-  sqlite3_context* ctx = context_of(env, c);
+  sqlite3_context* ctx = function_context_of(env, c);
   return ctx ? sqlite3_aggregate_count(ctx) : 0;
 }
 
@@ -233,13 +238,13 @@ void host_aux_destroy(void* p) {
 }
 
 GuestAddr _sqlite3_get_auxdata(Environment& env, GuestAddr c, int32_t n) {
-  sqlite3_context* ctx = context_of(env, c);
+  sqlite3_context* ctx = function_context_of(env, c);
   if (!ctx) return 0;
   auto* a = static_cast<AuxRecord*>(sqlite3_get_auxdata(ctx, n));
   return a ? a->data : 0;
 }
 void _sqlite3_set_auxdata(Environment& env, GuestAddr c, int32_t n, GuestAddr data, GuestAddr destructor) {
-  sqlite3_context* ctx = context_of(env, c);
+  sqlite3_context* ctx = function_context_of(env, c);
   if (!ctx) return;
   sqlite3_set_auxdata(ctx, n, new AuxRecord{&env, &sqlite_state(env), data, destructor}, &host_aux_destroy);
 }

@@ -13,6 +13,8 @@ namespace vh {
 std::span<const HostFunctionEntry> sqlite_functions();
 // The app's SQL functions, collations, hooks and handlers, with function contexts and values.
 std::span<const HostFunctionEntry> sqlite_callback_functions();
+// Virtual-table modules of the app's own: sqlite3_create_module and its kin.
+std::span<const HostFunctionEntry> sqlite_vtab_functions();
 // Version, settings, allocator, printf family, status, mutexes, blobs, backups, VFS records.
 std::span<const HostFunctionEntry> sqlite_library_functions();
 // sqlite3_version and sqlite3_temp_directory.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -99,6 +100,8 @@ struct SqliteState {
   std::unordered_map<sqlite3_stmt*, GuestAddr> statement_of;
   std::unordered_map<GuestAddr, SqliteValueRecord> values;
   std::unordered_map<GuestAddr, sqlite3_context*> contexts;
+  // The contexts of a virtual table's column calls: no function of the app's stands behind them.
+  std::unordered_set<GuestAddr> vtab_contexts;
   std::unordered_map<GuestAddr, sqlite3_blob*> blobs;
   std::unordered_map<GuestAddr, sqlite3_backup*> backups;
   std::unordered_map<GuestAddr, SqliteMutexRecord> mutexes;
