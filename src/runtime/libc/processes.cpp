@@ -3,6 +3,8 @@
 // session and may only lower its own priority.
 #include "runtime/libc/processes.h"
 
+#include <algorithm>
+
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/arg_cursor.h"
 #include "runtime/alloc/heap.h"

@@ -10,6 +10,7 @@
 #include "runtime/core/fs.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
 #include "runtime/libc/state.h"
 

@@ -11,6 +11,7 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/libc/process_control.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
 #include "common/text.h"

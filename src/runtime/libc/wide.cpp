@@ -1,6 +1,7 @@
 #include "runtime/libc/wide.h"
 
 #include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 

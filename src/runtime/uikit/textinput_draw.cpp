@@ -12,6 +12,7 @@
 #include "runtime/foundation/string_text.h"
 #include "runtime/cg/paint.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/objc/lifecycle.h"
 #include "common/text.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

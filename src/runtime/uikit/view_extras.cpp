@@ -8,6 +8,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/records.h"
 #include "runtime/objc/registry.h"
