@@ -917,7 +917,19 @@ void Cpu::set_return_word_hook(CpuReturnWordHook hook) { engine_->return_word_ho
 void Cpu::forget_jump() { engine_->last_jump = 0; }
 
 void Cpu::return_from_call(GuestAddr trampoline) {
-  if (get_pc() == trampoline + 4 && !engine_->jumped_to(trampoline + 4)) set_pc(get_lr());
+  CpuEngine& e = *engine_;
+  const uint32_t word = trampoline + 4;
+  // The run stopped on that word and nothing moved the PC since (a write forgets resume_known).
+  const bool stayed = !e.plain && e.resume_known == word;
+  if (!stayed && (get_pc() != word || e.jumped_to(word))) return;
+  const uint32_t lr = get_lr();
+  if (e.plain) return set_pc(lr);
+  // As enter_call: the next run starts at LR and writes the PC, unless something reads it first.
+  e.settle();
+  e.last_jump = lr;
+  e.pc_changed();
+  e.resume_known = lr;
+  e.pc_unwritten = true;
 }
 
 void Cpu::mark_executable(GuestAddr addr, GuestSize size) { engine_->mark_executable(addr, size); }
@@ -1134,7 +1146,10 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
     }
     // The host call of every SVC stop needs no register read here, nor does the next run: it
     // goes on after the SVC, in ARM state, unless something moves the PC first.
-    if (cell.code & kStopReturnWord) return CpuSvc{cell.code & 0x00FFFFFF, cell.pc};
+    if (cell.code & kStopReturnWord) {
+      if (!pc_moved) e.resume_known = cell.pc;  // the BX LR word the block stopped on
+      return CpuSvc{cell.code & 0x00FFFFFF, cell.pc};
+    }
     if (!(cell.code & (kStopException | kStopThumbSvc))) {
       if (!pc_moved) e.resume_known = cell.pc;
       return CpuSvc{cell.code & 0x00FFFFFF, cell.pc};

@@ -29,6 +29,20 @@ void report_leaving_dispatch(Environment& env, uint32_t index) {
   env_write_trace(env, env_dispatch_report(env, index));
 }
 
+// A guest unwind (longjmp, a raised guest exception) thrown out of a host call dispatched at
+// nesting depth `depth`: whether it lands in the guest code that made the call, which then goes
+// on where the unwind put the PC.
+bool unwind_lands_here(Environment& env, size_t depth, const GuestUnwindSignal& signal) {
+  if (!unwind_belongs_here(env, depth, signal)) return false;
+  if (env.nested_calls.size() > depth) env.nested_calls.resize(depth);
+  // A jump made by a leaf (longjmp) leaves the PC on that leaf's BX LR word, which answers
+  // calls: the guest goes on at the LR the jump set, as that word would take it.
+  if (GuestAddr pc = env.cpu->get_pc(); (pc & 7) == 4 && pc - kTrampolineBase < kTrampolineEnd - kTrampolineBase &&
+                                        env_host_call_is_leaf(env, (pc - kTrampolineBase) / 8))
+    env.cpu->set_pc(env.cpu->get_lr());
+  return true;
+}
+
 // Every 64th host call of the main thread, once 4 ms passed since the last turn, the other
 // threads get one.
 bool thread_turn_due(Environment& env) {
@@ -45,14 +59,38 @@ bool ordinary_path_only(const Environment& env) {
   return env.options.trace || env.options.stats || env.options.plain_engine || env.in_svc_hook;
 }
 
+// A leaf's dispatch inside the engine: what env_dispatch_host_call does, less what a leaf there
+// cannot need. Tracing and statistics keep every call on the ordinary path, and a leaf calls no
+// guest code, so it adds no nesting level: the guest calls below it are those of its caller.
+void dispatch_leaf(Environment& env, uint32_t index, HostFn fn) {
+  const std::optional<uint32_t> saved = std::exchange(env.current_host_call, index);
+  try {
+    fn(env);
+  } catch (const GuestUnwindSignal& signal) {
+    env.current_host_call = saved;
+    if (unwind_lands_here(env, env.nested_calls.size(), signal)) return;
+    if (!signal.jump) report_leaving_dispatch(env, index);
+    throw;
+  } catch (const Panic&) {
+    env.current_host_call = saved;
+    report_leaving_dispatch(env, index);
+    throw;
+  } catch (const HostCallRetry&) {
+    env.current_host_call = saved;
+    throw;
+  }
+  env.current_host_call = saved;
+}
+
 // A leaf host call answered inside the engine, in one of its hooks, exactly as the run loop would
 // dispatch it. What the call throws waits in hook_failure for the run to end: no exception
-// crosses the engine's frames.
-CpuSvcAnswer answer_leaf(Environment& env, uint32_t number) {
+// crosses the engine's frames. A host call the leaf makes in turn is one level deeper than
+// svc_hook_depth.
+CpuSvcAnswer answer_leaf(Environment& env, uint32_t number, HostFn fn) {
   env.in_svc_hook = true;
-  env.svc_hook_depth = env.host_call_depth + 1;
+  env.svc_hook_depth = env.host_call_depth;
   try {
-    env_dispatch_host_call(env, number);
+    dispatch_leaf(env, number, fn);
   } catch (const HostCallRetry&) {
     env.in_svc_hook = false;
     return CpuSvcAnswer::stop;
@@ -74,11 +112,12 @@ CpuSvcAnswer answer_leaf(Environment& env, uint32_t number) {
 // whose IMPs are that word, and the literals of runtime-made code).
 CpuSvcAnswer answer_in_hook(void* context, uint32_t number, uint32_t pc) {
   Environment& env = *static_cast<Environment*>(context);
-  if (!env_host_call_is_leaf(env, number) || ordinary_path_only(env)) [[unlikely]]
+  const uint32_t slot = number - kFirstLeafTrampoline;
+  if (slot >= env.linker.leaf_trampolines.size() || ordinary_path_only(env)) [[unlikely]]
     return CpuSvcAnswer::stop;
   if (pc - 4 != dyld_trampoline_address(number)) [[unlikely]]
     return CpuSvcAnswer::stop;  // the run loop reports the stray SVC
-  return answer_leaf(env, number);
+  return answer_leaf(env, number, env.linker.leaf_trampolines[slot].function);
 }
 
 // The CPU's return-word hook: the leaf C functions, whose imports are bound to their
@@ -86,10 +125,12 @@ CpuSvcAnswer answer_in_hook(void* context, uint32_t number, uint32_t pc) {
 // it only returns.
 CpuSvcAnswer answer_at_return_word(void* context, uint32_t number) {
   Environment& env = *static_cast<Environment*>(context);
-  if (!env_host_call_is_leaf(env, number)) return CpuSvcAnswer::pass;
+  const uint32_t slot = number - kFirstLeafTrampoline;
+  if (slot >= env.linker.leaf_trampolines.size()) [[unlikely]]
+    return CpuSvcAnswer::pass;
   if (ordinary_path_only(env)) [[unlikely]]
     return CpuSvcAnswer::stop;
-  return answer_leaf(env, number);
+  return answer_leaf(env, number, env.linker.leaf_trampolines[slot].function);
 }
 
 // Without the hooks' answers: a leaf call that reaches its BX LR word stops the CPU for the run
@@ -189,15 +230,7 @@ void env_dispatch_host_call(Environment& env, uint32_t index) {
   } catch (const GuestUnwindSignal& signal) {
     account();
     env.current_host_call = saved;
-    if (unwind_belongs_here(env, depth, signal)) {
-      if (env.nested_calls.size() > depth) env.nested_calls.resize(depth);
-      // A jump made by a leaf (longjmp) leaves the PC on that leaf's BX LR word, which answers
-      // calls: the guest goes on at the LR the jump set, as that word would take it.
-      if (GuestAddr pc = env.cpu->get_pc(); (pc & 7) == 4 && pc - kTrampolineBase < kTrampolineEnd - kTrampolineBase &&
-                                            env_host_call_is_leaf(env, (pc - kTrampolineBase) / 8))
-        env.cpu->set_pc(env.cpu->get_lr());
-      return;
-    }
+    if (unwind_lands_here(env, depth, signal)) return;
     if (!signal.jump) report_leaving_dispatch(env, index);
     throw;
   } catch (const Panic&) {
