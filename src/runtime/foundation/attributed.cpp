@@ -209,6 +209,40 @@ GuestAddr NSAttributedString_attribute_atIndex(Environment& env, GuestAddr self,
   }
   return v;
 }
+// The longest stretch around index, inside the limit, whose units hold equal values (by `value`);
+// the limit must lie in the text and hold the index.
+template <class Value>
+NsRange longest_run(Environment& env, GuestAddr self, uint32_t index, NsRange limit, std::string_view method,
+                    Value value) {
+  check_index(env, self, index, method);
+  ns_attributed_string_check_range(env, self, limit.location, limit.length, std::string(kReasonClass) + std::string(method));
+  if (index < limit.location || index - limit.location >= limit.length)
+    objc_raise_exception(env, "NSRangeException",
+                         std::string(kReasonClass) + std::string(method) + ": index " + std::to_string(index) +
+                             " outside the range {" + std::to_string(limit.location) + ", " +
+                             std::to_string(limit.length) + "}");
+  const std::vector<GuestAddr> ids = state_of(env, self)->attributes;
+  const GuestAddr v = value(ids[index]);
+  uint32_t first = index, last = index;
+  while (first > limit.location && same_value(env, value(ids[first - 1]), v)) --first;
+  while (last + 1 < limit.location + limit.length && same_value(env, value(ids[last + 1]), v)) ++last;
+  return {first, last - first + 1};
+}
+GuestAddr NSAttributedString_attributesAtIndex_longest(Environment& env, GuestAddr self, GuestAddr, uint32_t index,
+                                                       GuestAddr range_out, NsRange limit) {
+  NsRange r = longest_run(env, self, index, limit, "attributesAtIndex:longestEffectiveRange:inRange:",
+                          [](GuestAddr dict) { return dict; });
+  write_range(env, range_out, r);
+  return state_of(env, self)->attributes[index];
+}
+GuestAddr NSAttributedString_attribute_atIndex_longest(Environment& env, GuestAddr self, GuestAddr, GuestAddr name,
+                                                       uint32_t index, GuestAddr range_out, NsRange limit) {
+  AttributeLookup lookup{env, name};
+  NsRange r = longest_run(env, self, index, limit, "attribute:atIndex:longestEffectiveRange:inRange:",
+                          [&](GuestAddr dict) { return lookup(dict); });
+  write_range(env, range_out, r);
+  return lookup(state_of(env, self)->attributes[index]);
+}
 GuestAddr NSAttributedString_attributedSubstringFromRange(Environment& env, GuestAddr self, GuestAddr, NsRange r) {
   ns_attributed_string_check_range(env, self, r.location, r.length, "attributedSubstringFromRange:");
   const NsAttributedStringState* s = state_of(env, self);
@@ -420,6 +454,8 @@ constexpr HostMethod kAttributedMethods[] = {
     {"length", host_fn<&NSAttributedString_length>},
     {"attributesAtIndex:effectiveRange:", host_fn<&NSAttributedString_attributesAtIndex>},
     {"attribute:atIndex:effectiveRange:", host_fn<&NSAttributedString_attribute_atIndex>},
+    {"attributesAtIndex:longestEffectiveRange:inRange:", host_fn<&NSAttributedString_attributesAtIndex_longest>},
+    {"attribute:atIndex:longestEffectiveRange:inRange:", host_fn<&NSAttributedString_attribute_atIndex_longest>},
     {"attributedSubstringFromRange:", host_fn<&NSAttributedString_attributedSubstringFromRange>},
     {"copyWithZone:", host_fn<&NSAttributedString_copyWithZone>},
     {"mutableCopyWithZone:", host_fn<&NSAttributedString_mutableCopyWithZone>},

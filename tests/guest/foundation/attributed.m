@@ -118,6 +118,25 @@ int main(void) {
     printf("value run of n at 1: {%u, %u}\n", (unsigned)vr.location, (unsigned)vr.length);
     [twin attribute:@"n" atIndex:2 effectiveRange:&vr];
     printf("value run of n at 2 (absent): {%u, %u}\n", (unsigned)vr.location, (unsigned)vr.length);
+    /* Longest runs join equal dictionaries and stay inside their limit. */
+    const struct { NSUInteger index; NSRange limit; } longest[] = {
+        {0, {0, 3}}, {1, {1, 2}}, {2, {0, 3}}, {1, {0, 1}}, {3, {0, 3}}, {0, {2, 2}},
+    };
+    for (size_t i = 0; i < sizeof longest / sizeof longest[0]; i++) {
+        NSRange lr = {99, 99}, ar = {99, 99};
+        NSUInteger at = longest[i].index;
+        NSRange in = longest[i].limit;
+        @try {
+            [twin attributesAtIndex:at longestEffectiveRange:&lr inRange:in];
+            id n = [twin attribute:@"n" atIndex:at longestEffectiveRange:&ar inRange:in];
+            printf("longest at %u in {%u, %u}: dictionaries {%u, %u}, n=%s {%u, %u}\n", (unsigned)at,
+                   (unsigned)in.location, (unsigned)in.length, (unsigned)lr.location, (unsigned)lr.length,
+                   n ? [n UTF8String] : "nil", (unsigned)ar.location, (unsigned)ar.length);
+        } @catch (NSException *x) {
+            printf("longest at %u in {%u, %u}: %s\n", (unsigned)at, (unsigned)in.location, (unsigned)in.length,
+                   [[x name] UTF8String]);
+        }
+    }
 
     /* Enumeration. */
     value_runs("n over {1, 2} of abc", abc, @"n", NSMakeRange(1, 2), 0);

@@ -16,6 +16,9 @@ typedef NSUInteger NSAttributedStringEnumerationOptions;
 - (NSUInteger)length;
 - (NSDictionary *)attributesAtIndex:(NSUInteger)location effectiveRange:(NSRange *)range;
 - (id)attribute:(NSString *)attrName atIndex:(NSUInteger)location effectiveRange:(NSRange *)range;
+- (NSDictionary *)attributesAtIndex:(NSUInteger)location longestEffectiveRange:(NSRange *)range inRange:(NSRange)limit;
+- (id)attribute:(NSString *)attrName atIndex:(NSUInteger)location longestEffectiveRange:(NSRange *)range
+        inRange:(NSRange)limit;
 - (NSAttributedString *)attributedSubstringFromRange:(NSRange)range;
 - (BOOL)isEqualToAttributedString:(NSAttributedString *)other;
 - (void)enumerateAttributesInRange:(NSRange)enumerationRange options:(NSAttributedStringEnumerationOptions)opts
