@@ -24,6 +24,7 @@
 #include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 
@@ -580,10 +581,61 @@ NsPortState* port_of(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_nsport(objc_runtime(env), obj) : nullptr;
 }
 
-GuestAddr NSPort_init(Environment& env, GuestAddr self, GuestAddr) {
-  uint64_t n = ns_io_next_counter(env);
-  objc_host_object_insert_nsport(objc_runtime(env), self, NsPortState{uint32_t(8192 + 4 * n), 0, true});
+// Gives the object the port number and lists it under that number.
+GuestAddr attach_port(Environment& env, GuestAddr self, uint32_t number) {
+  auto& listed = env_foundation_io(env).ports_by_number;
+  if (NsPortState* old = port_of(env, self))
+    if (auto it = listed.find(old->port_number); it != listed.end() && it->second == self) listed.erase(it);
+  objc_host_object_insert_nsport(objc_runtime(env), self, NsPortState{number, 0, true});
+  listed[number] = self;
   return self;
+}
+GuestAddr NSPort_init(Environment& env, GuestAddr self, GuestAddr) {
+  // A number that a port made from a given number already has is passed over.
+  uint32_t number;
+  do number = uint32_t(8192 + 4 * ns_io_next_counter(env));
+  while (env_foundation_io(env).ports_by_number.contains(number));
+  return attach_port(env, self, number);
+}
+// A port for a number that a live port already has is that port, retained; the receiver goes.
+GuestAddr NSMachPort_initWithMachPort(Environment& env, GuestAddr self, GuestAddr, uint32_t number) {
+  auto& listed = env_foundation_io(env).ports_by_number;
+  if (auto it = listed.find(number); it != listed.end() && it->second != self) {
+    objc_release(env, self);
+    return objc_retain(env, it->second);
+  }
+  return attach_port(env, self, number);
+}
+GuestAddr NSMachPort_initWithMachPort_options(Environment& env, GuestAddr self, GuestAddr cmd, uint32_t number,
+                                              uint32_t) {
+  return NSMachPort_initWithMachPort(env, self, cmd, number);
+}
+GuestAddr NSMachPort_class_portWithMachPort(Environment& env, GuestAddr self, GuestAddr cmd, uint32_t number) {
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
+  return objc_autorelease(env, NSMachPort_initWithMachPort(env, obj, cmd, number));
+}
+GuestAddr NSMachPort_class_portWithMachPort_options(Environment& env, GuestAddr self, GuestAddr cmd, uint32_t number,
+                                                    uint32_t) {
+  return NSMachPort_class_portWithMachPort(env, self, cmd, number);
+}
+// A port goes into an archive only as a port object of a coder that carries ports: the coder is
+// asked with encodePortObject: and decodePortObject (which a keyed archiver does not answer).
+void require_port_coder(Environment& env, GuestAddr coder, std::string_view selector) {
+  if (coder && objc_responds_to_selector_named(env, coder, selector)) return;
+  const std::string cls(coder ? objc_class_name(objc_runtime(env), env_memory(env).read_u32(coder)) : "nil");
+  objc_raise_exception(env, "NSInvalidArgumentException",
+                       "-[" + cls + " " + std::string(selector) +
+                           "]: unrecognized selector sent to instance; a port needs a coder that carries ports");
+}
+void NSPort_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  require_port_coder(env, coder, "encodePortObject:");
+  objc_send_message(env, coder, objc_intern_selector(env, "encodePortObject:"), {self});
+}
+GuestAddr NSPort_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  require_port_coder(env, coder, "decodePortObject");
+  GuestAddr port = objc_send_message(env, coder, objc_intern_selector(env, "decodePortObject")).first;
+  objc_release(env, self);
+  return objc_retain(env, port);
 }
 GuestAddr NSPort_class_port(Environment& env, GuestAddr self, GuestAddr cmd) {
   GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
@@ -606,6 +658,11 @@ void NSPort_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d
 }
 bool NSPort_sendBeforeDate(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr, GuestAddr, uint32_t) {
   env_guest_crash(env, "-[NSMachPort sendBeforeDate:components:from:reserved:] (port messaging) is not implemented yet");
+}
+bool NSPort_sendBeforeDate_msgid(Environment& env, GuestAddr, GuestAddr, GuestAddr, uint32_t, GuestAddr, GuestAddr,
+                                 uint32_t) {
+  env_guest_crash(env,
+                  "-[NSMachPort sendBeforeDate:msgid:components:from:reserved:] (port messaging) is not implemented yet");
 }
 
 constexpr HostMethod kStreamInstance[] = {
@@ -682,12 +739,25 @@ constexpr HostMethod kPortClass[] = {
 constexpr HostMethod kPortInstance[] = {
     {"init", host_fn<&NSPort_init>},
     {"sendBeforeDate:components:from:reserved:", host_fn<&NSPort_sendBeforeDate>},
+    {"sendBeforeDate:msgid:components:from:reserved:", host_fn<&NSPort_sendBeforeDate_msgid>},
+    // Ports are unique: a copy is the port itself.
+    {"copyWithZone:", &host_stub_retain_self},
+    {"encodeWithCoder:", host_fn<&NSPort_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSPort_initWithCoder>},
+    // Messages go nowhere, so no sender keeps header space in them.
+    {"reservedSpaceLength", &host_stub_return_zero},
     {"isValid", host_fn<&NSPort_isValid>, HostCallKind::leaf},
     {"delegate", host_fn<&NSPort_delegate>, HostCallKind::leaf},
     {"setDelegate:", host_fn<&NSPort_setDelegate>, HostCallKind::leaf},
 };
+constexpr HostMethod kMachPortClass[] = {
+    {"portWithMachPort:", host_fn<&NSMachPort_class_portWithMachPort>},
+    {"portWithMachPort:options:", host_fn<&NSMachPort_class_portWithMachPort_options>},
+};
 constexpr HostMethod kMachPortInstance[] = {
     {"machPort", host_fn<&NSMachPort_machPort>, HostCallKind::leaf},
+    {"initWithMachPort:", host_fn<&NSMachPort_initWithMachPort>},
+    {"initWithMachPort:options:", host_fn<&NSMachPort_initWithMachPort_options>},
 };
 constexpr HostClassDescriptor kIoClasses[] = {
     {"NSStream", {}, kStreamInstance, "NSObject"},
@@ -695,7 +765,7 @@ constexpr HostClassDescriptor kIoClasses[] = {
     {"NSOutputStream", kOutputClass, kOutputInstance, "NSStream"},
     {"NSFileHandle", kHandleClass, kHandleInstance, "NSObject"},
     {"NSPort", kPortClass, kPortInstance, "NSObject"},
-    {"NSMachPort", {}, kMachPortInstance, "NSPort"},
+    {"NSMachPort", kMachPortClass, kMachPortInstance, "NSPort"},
 };
 }  // namespace
 

@@ -12,6 +12,7 @@
 // scheduled stream installs as the pass's hook.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -143,6 +144,7 @@ struct FoundationIoState {
   std::optional<std::string> process_name;  // set by -[NSProcessInfo setProcessName:]
   std::vector<GuestAddr> scheduled_streams;   // in scheduling order, one retain each
   std::vector<ScheduledPort> scheduled_ports;  // in the order added
+  std::map<uint32_t, GuestAddr> ports_by_number;  // every live port with a number, not retained
 };
 FoundationIoState& env_foundation_io(Environment& env);
 

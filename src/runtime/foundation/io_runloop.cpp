@@ -74,6 +74,10 @@ void NSPort_invalidate(Environment& env, GuestAddr self, GuestAddr) {
 // A port still listed without a retain of its own leaves the list as it goes.
 void NSPort_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::erase_if(scheduled_ports(env), [self](const ScheduledPort& e) { return e.port == self && !e.retained; });
+  if (NsPortState* p = objc_host_object_get_nsport(objc_runtime(env), self)) {
+    auto& listed = env_foundation_io(env).ports_by_number;
+    if (auto it = listed.find(p->port_number); it != listed.end() && it->second == self) listed.erase(it);
+  }
   objc_free_object(env, self);
 }
 

@@ -123,6 +123,28 @@ int main(int argc, char **argv, char **envp) {
     remove_port(next);
     printf(", removed %u\n", (unsigned)[next retainCount]);
     [next release];
+
+    /* Ports from numbers: one per number while it lives; copies are the port; archives need a
+       coder that carries ports. */
+    NSMachPort *n5 = (NSMachPort *)[NSMachPort portWithMachPort:5];
+    NSMachPort *again = [[NSMachPort alloc] initWithMachPort:5 options:1];
+    printf("port 5: %s %u, again the same %d (retain count %u)", class_getName([n5 class]), [n5 machPort],
+           again == n5, (unsigned)[n5 retainCount]);
+    printf(", copy the same %d, reserved %u\n", [n5 copy] == n5, (unsigned)[n5 reservedSpaceLength]);
+    NSMachPort *taken = [[NSMachPort alloc] initWithMachPort:[p4 machPort] + 4];
+    NSMachPort *fresh = (NSMachPort *)[NSMachPort port];
+    printf("a new port passes over a number in use: %d\n", [fresh machPort] != [taken machPort]);
+    [taken release];
+    Watched *w = [[Watched alloc] initWithMachPort:77];
+    [w release];
+    NSMachPort *w2 = [[NSMachPort alloc] initWithMachPort:77];
+    printf("after it is freed, number 77 makes a new %s\n", class_getName([w2 class]));
+    @try {
+        NSKeyedArchiver *a = [[[NSKeyedArchiver alloc] initForWritingWithMutableData:[NSMutableData data]] autorelease];
+        [n5 encodeWithCoder:a];
+    } @catch (NSException *x) {
+        printf("keyed archive of a port: %s: %s\n", [[x name] UTF8String], [[x reason] UTF8String]);
+    }
     [pool drain];
     return 0;
 }

@@ -173,7 +173,7 @@ enum {
 - (void)truncateFileAtOffset:(unsigned long long)offset;
 @end
 
-@interface NSPort : NSObject
+@interface NSPort : NSObject <NSCopying, NSCoding>
 + (NSPort *)port;
 - (BOOL)isValid;
 - (void)invalidate;
@@ -183,9 +183,16 @@ enum {
 - (void)removeFromRunLoop:(NSRunLoop *)runLoop forMode:(NSString *)mode;
 - (BOOL)sendBeforeDate:(NSDate *)limit components:(NSMutableArray *)components from:(NSPort *)receivePort
               reserved:(NSUInteger)headerSpaceReserved;
+- (BOOL)sendBeforeDate:(NSDate *)limit msgid:(NSUInteger)msgID components:(NSMutableArray *)components
+                  from:(NSPort *)receivePort reserved:(NSUInteger)headerSpaceReserved;
+- (NSUInteger)reservedSpaceLength;
 @end
 
 @interface NSMachPort : NSPort
++ (NSPort *)portWithMachPort:(uint32_t)machPort;
++ (NSPort *)portWithMachPort:(uint32_t)machPort options:(NSUInteger)options;
+- (id)initWithMachPort:(uint32_t)machPort;
+- (id)initWithMachPort:(uint32_t)machPort options:(NSUInteger)options;
 - (uint32_t)machPort;
 @end
 
