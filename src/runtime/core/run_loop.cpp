@@ -59,19 +59,23 @@ bool ordinary_path_only(const Environment& env) {
   return env.options.trace || env.options.stats || env.options.plain_engine || env.in_svc_hook;
 }
 
-// A leaf's dispatch inside the engine: what env_dispatch_host_call does, less what a leaf there
-// cannot need. Tracing and statistics keep every call on the ordinary path, and a leaf calls no
-// guest code, so it adds no nesting level: the guest calls below it are those of its caller.
-void dispatch_leaf(Environment& env, uint32_t index, HostFn fn) {
-  const std::optional<uint32_t> saved = std::exchange(env.current_host_call, index);
+// Runs host function `fn` of trampoline `index` for a dispatch that made `index` the current
+// call (`saved`: the one before) with `depth` guest calls below it, and ends the dispatch the
+// way it ends: a guest unwind that lands in the caller goes on there, a failure gets the
+// dispatch's line. `account` runs as the call ends, whichever way.
+template <class Account>
+void run_host_fn(Environment& env, uint32_t index, HostFn fn, size_t depth, std::optional<uint32_t> saved,
+                 Account&& account) {
   try {
     fn(env);
   } catch (const GuestUnwindSignal& signal) {
+    account();
     env.current_host_call = saved;
-    if (unwind_lands_here(env, env.nested_calls.size(), signal)) return;
+    if (unwind_lands_here(env, depth, signal)) return;
     if (!signal.jump) report_leaving_dispatch(env, index);
     throw;
   } catch (const Panic&) {
+    account();
     env.current_host_call = saved;
     report_leaving_dispatch(env, index);
     throw;
@@ -79,7 +83,15 @@ void dispatch_leaf(Environment& env, uint32_t index, HostFn fn) {
     env.current_host_call = saved;
     throw;
   }
+  account();
   env.current_host_call = saved;
+}
+
+// A leaf's dispatch inside the engine: what env_dispatch_host_call does, less what a leaf there
+// cannot need. Tracing and statistics keep every call on the ordinary path, and a leaf calls no
+// guest code, so it adds no nesting level: the guest calls below it are those of its caller.
+void dispatch_leaf(Environment& env, uint32_t index, HostFn fn) {
+  run_host_fn(env, index, fn, env.nested_calls.size(), std::exchange(env.current_host_call, index), [] {});
 }
 
 // A leaf host call answered inside the engine, in one of its hooks, exactly as the run loop would
@@ -225,25 +237,7 @@ void env_dispatch_host_call(Environment& env, uint32_t index) {
   auto account = [&] {
     if (began) env_account_host_call(env, index, std::chrono::steady_clock::now() - *began);
   };
-  try {
-    fn(env);
-  } catch (const GuestUnwindSignal& signal) {
-    account();
-    env.current_host_call = saved;
-    if (unwind_lands_here(env, depth, signal)) return;
-    if (!signal.jump) report_leaving_dispatch(env, index);
-    throw;
-  } catch (const Panic&) {
-    account();
-    env.current_host_call = saved;
-    report_leaving_dispatch(env, index);
-    throw;
-  } catch (const HostCallRetry&) {
-    env.current_host_call = saved;
-    throw;
-  }
-  account();
-  env.current_host_call = saved;
+  run_host_fn(env, index, fn, depth, saved, account);
 }
 
 std::string env_current_host_call_name(const Environment& env) {
