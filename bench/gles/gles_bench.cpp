@@ -14,6 +14,9 @@
 //                                        into the window in one call and swap, which the software
 //                                        renderer draws pixel by pixel (it copies the present's
 //                                        one-row blits as memory)
+//   gles.turned_present_vs_upright       the process CPU time of presentRenderbuffer: of the same
+//                                        full-screen picture with a landscape status bar (the window
+//                                        960 × 640, the picture drawn turned) against upright
 //   gles.tex_upload_vs_host_upload       glTexImage2D of 512 × 512 RGBA pixels from guest code
 //                                        against the same host call on host memory
 #include <time.h>
@@ -30,6 +33,7 @@
 #include "host/window.h"
 #include "runtime/gles/gl_entry.h"
 #include "runtime/gles/tex_format.h"
+#include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 
 int main() {
@@ -103,6 +107,26 @@ int main() {
     }
     report("gles.present_vs_bare_swap", present / bare, "x");
     report("gles.present_vs_bare_blit_swap", present / bare_blit, "x");
+    // The window turns with the status bar and takes its new size from the window system.
+    auto hold = [&](uint32_t orientation) {
+      ui_set_status_bar_orientation(env, orientation);
+      const uint32_t width = orientation == 1 ? 640 : 960;
+      for (int i = 0; i < 400 && host_drawable_size(window).width != width; ++i) {
+        host_poll_events(window);
+        usleep(5000);
+      }
+      if (host_drawable_size(window).width != width) p.fail("the window did not turn");
+    };
+    double turned = 1e9, upright = 1e9;
+    for (int i = 0; i < 5; i++) {
+      hold(3);
+      turned = std::min(turned, present_round());
+      hold(1);
+      upright = std::min(upright, present_round());
+    }
+    std::printf("# a present's CPU time: %.2f ms turned, %.2f ms upright, %.2f ms a bare clear and swap\n",
+                turned * 1e3, upright * 1e3, bare * 1e3);
+    report("gles.turned_present_vs_upright", turned / upright, "x");
   }
   // The guest's upload leaves its texture bound; the host uploads into the same one. One round
   // of each first, then the best of five alternating rounds.

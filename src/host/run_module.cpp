@@ -121,9 +121,10 @@ std::optional<std::string> host_set_window_icon(HostWindow& w, std::span<const u
 HostDrawableSize host_drawable_size(const HostWindow& w) { return host_run().host_drawable_size(w); }
 
 bool host_window_takes_row_copies(HostWindow& w) { return host_run().host_window_takes_row_copies(w); }
+bool host_window_keeps_frame(HostWindow& w) { return host_run().host_window_keeps_frame(w); }
 
-bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t height) {
-  return host_run().host_store_window_order_renderbuffer(w, width, height);
+bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t height, uint32_t* texture) {
+  return host_run().host_store_window_order_renderbuffer(w, width, height, texture);
 }
 
 std::vector<uint8_t> host_read_pixels(HostWindow& w) { return host_run().host_read_pixels(w); }

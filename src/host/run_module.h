@@ -38,6 +38,7 @@ void host_audio_device_close(uint32_t id);
   X(host_set_window_icon)                    \
   X(host_drawable_size)                      \
   X(host_window_takes_row_copies)            \
+  X(host_window_keeps_frame)                 \
   X(host_store_window_order_renderbuffer)    \
   X(host_read_pixels)                        \
   X(host_take_redraw_request)                \
@@ -49,7 +50,7 @@ void host_audio_device_close(uint32_t id);
 
 // Bumped whenever the table or a type it passes changes, so that a module left from another
 // build is refused instead of called.
-inline constexpr uint32_t kHostRunModuleVersion = 1;
+inline constexpr uint32_t kHostRunModuleVersion = 2;
 
 struct HostRunModule {
   uint32_t version = 0;

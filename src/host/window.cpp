@@ -32,6 +32,7 @@ struct HostWindowSurface {
   EGLConfig config = nullptr;
   EGLContext context = EGL_NO_CONTEXT;
   EGLSurface surface = EGL_NO_SURFACE;
+  bool keeps_frame = false;  // the surface preserves its back buffer across swaps
 
   HostWindowSurface() = default;
   HostWindowSurface(const HostWindowSurface&) = delete;
@@ -228,8 +229,12 @@ void host_resumed(HostWindow& w) {
 
   std::vector<EGLConfig> configs = window_configs(s->display);
   std::vector<HostGlConfig> offered(configs.size());
-  for (size_t i = 0; i < configs.size(); ++i)
+  for (size_t i = 0; i < configs.size(); ++i) {
+    EGLint surface_type = 0;
     eglGetConfigAttrib(s->display, configs[i], EGL_SAMPLES, &offered[i].samples);
+    eglGetConfigAttrib(s->display, configs[i], EGL_SURFACE_TYPE, &surface_type);
+    offered[i].keeps_frame = (surface_type & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) != 0;
+  }
   s->config = configs[host_choose_gl_config(offered)];
   EGLint visual = 0;
   eglGetConfigAttrib(s->display, s->config, EGL_NATIVE_VISUAL_ID, &visual);
@@ -265,6 +270,13 @@ void host_resumed(HostWindow& w) {
     return fail("surface: " + egl_error_text());
   if (!eglMakeCurrent(s->display, s->surface, s->surface, s->context))
     return fail("make current: " + egl_error_text());
+  // A back buffer kept across swaps lets a frame redraw only what changed; a refusal only means
+  // every frame is drawn whole.
+  EGLint behaviour = 0;
+  s->keeps_frame = eglSurfaceAttrib(s->display, s->surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
+                   eglQuerySurface(s->display, s->surface, EGL_SWAP_BEHAVIOR, &behaviour) &&
+                   behaviour == EGL_BUFFER_PRESERVED;
+  eglGetError();
   eglSwapInterval(s->display, 1);  // wait for one vertical blank per frame; refusal is harmless
   w.window = {s.release(), {[](HostWindowSurface* done) { delete done; }}};
 }
@@ -276,7 +288,8 @@ size_t host_choose_gl_config(std::span<const HostGlConfig> configs) {
     panic("no OpenGL configuration available");
   size_t best = 0;
   for (size_t i = 1; i < configs.size(); ++i)
-    if (configs[i].samples < configs[best].samples)
+    if (configs[i].samples < configs[best].samples ||
+        (configs[i].samples == configs[best].samples && configs[i].keeps_frame && !configs[best].keeps_frame))
       best = i;
   return best;
 }
@@ -459,6 +472,8 @@ std::vector<uint8_t> host_read_pixels(HostWindow& w) {
   return top_down;
 }
 
+bool host_window_keeps_frame(HostWindow& w) { return w.window && w.window->keeps_frame; }
+
 bool host_window_takes_row_copies(HostWindow& w) {
   if (!w.window)
     return false;
@@ -482,7 +497,9 @@ bool host_window_takes_row_copies(HostWindow& w) {
   return *w.row_copies;
 }
 
-bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t height) {
+bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t height, uint32_t* kept) {
+  if (kept)
+    *kept = 0;
   if (!host_window_takes_row_copies(w) || width <= 0 || height <= 0)
     return false;
   auto create = reinterpret_cast<PFNEGLCREATEIMAGEKHRPROC>(eglGetProcAddress("eglCreateImageKHR"));
@@ -490,7 +507,8 @@ bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t 
   using TargetStorage = void (*)(GLenum, void*);
   auto storage = reinterpret_cast<TargetStorage>(eglGetProcAddress("glEGLImageTargetRenderbufferStorageOES"));
   HostGlFunctions& gl = *w.gl;
-  // The texture lends its storage to the renderbuffer and goes; the renderbuffer keeps it.
+  // The texture lends its storage to the renderbuffer and goes unless it is kept; the renderbuffer
+  // keeps the storage either way.
   GLint bound = 0;
   gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   GLuint texture = 0;
@@ -506,11 +524,15 @@ bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t 
     destroy(w.window->display, image);
   }
   gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-  gl.DeleteTextures(1, &texture);
   GLint stored_width = 0, stored_height = 0;
   gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &stored_width);
   gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &stored_height);
-  return image != EGL_NO_IMAGE_KHR && stored_width == width && stored_height == height;
+  const bool stored = image != EGL_NO_IMAGE_KHR && stored_width == width && stored_height == height;
+  if (kept && stored)
+    *kept = texture;
+  else
+    gl.DeleteTextures(1, &texture);
+  return stored;
 }
 
 std::vector<HostEvent> host_poll_events(HostWindow& w) {

@@ -177,7 +177,14 @@ HostDrawableSize host_drawable_size(const HostWindow& w);
 bool host_window_takes_row_copies(HostWindow& w);
 // Gives the bound renderbuffer width x height pixels of the back buffer's byte order (through an
 // image of a texture of that format); false, with nothing changed, when the host refuses a step.
-bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t height);
+// With `texture`, the texture is kept and named there: it samples the renderbuffer's pixels, so a
+// picture drawn into the renderbuffer can be drawn turned or scaled without a copy (deleting it
+// leaves the renderbuffer its storage); 0 there when the storage was not given.
+bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t height, uint32_t* texture = nullptr);
+
+// Whether the back buffer keeps the frame last shown after each swap (the surface was made to
+// preserve it), so a frame may draw over part of the last one and leave the rest as it was.
+bool host_window_keeps_frame(HostWindow& w);
 
 // Reads the default framebuffer back: width x height RGBA pixels, rows top-down. Empty without a window.
 std::vector<uint8_t> host_read_pixels(HostWindow& w);
@@ -195,8 +202,10 @@ void host_push_touch(HostWindow& w, uint8_t phase);
 // One GL configuration the context creator offers, as far as the choice looks at it.
 struct HostGlConfig {
   int samples = 0;
+  bool keeps_frame = false;  // its window surfaces can keep the back buffer across a swap
 };
-// The index of the configuration with the fewest samples, the first offered among equals.
+// The index of the configuration with the fewest samples, among those the one that keeps the
+// frame across a swap, the first offered among equals.
 // Stops the emulation when none is offered.
 size_t host_choose_gl_config(std::span<const HostGlConfig> configs);
 

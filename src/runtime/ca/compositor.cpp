@@ -86,7 +86,11 @@ void copy_frame(Environment& env, HostGlFunctions& gl, uint32_t w, uint32_t h) {
   bool existed = c.last_frame_texture != 0;
   if (!existed) c.last_frame_texture = gen_texture(env, gl);
   gl.BindTexture(GL_TEXTURE_2D, c.last_frame_texture);
-  if (existed && c.last_frame_width == w && c.last_frame_height == h) {
+  if (const std::optional<CaPixelBox>& part = c.frame_part) {
+    // The rest of the copy is the last frame's, as the rest of the window is.
+    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, part->x0, part->y0, part->x0, part->y0, part->x1 - part->x0,
+                         part->y1 - part->y0);
+  } else if (existed && c.last_frame_width == w && c.last_frame_height == h) {
     gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(w), GLsizei(h));
   } else {
     gl.CopyTexImage2D(GL_TEXTURE_2D, 0, frame_copy_format(env, gl), 0, 0, GLsizei(w), GLsizei(h), 0);
@@ -136,13 +140,29 @@ void take_pending_gl_pictures(Environment& env, HostGlFunctions& gl) {
 // What the frame just composed showed: the screen version it stands for.
 void note_composed(Environment& env, uint64_t version, uint32_t w, uint32_t h) {
   CompositorState& c = compositor_state(env);
+  c.same_size_frames = c.composed_any && c.composed_width == w && c.composed_height == h ? c.same_size_frames + 1 : 1;
   c.composed_any = true;
   c.composed_version = version;
   c.composed_width = w;
   c.composed_height = h;
   c.composed_orientation = ui(env).interface_orientation(env);
   c.present_pending = false;
+  c.confined_change.reset();
 }
+
+// The framebuffer box a confined change touches in a w x h frame: its rectangle through the
+// orientation, a pixel wider on every side for the filtering of the quads around it, within the
+// frame; none when nothing of it is inside.
+std::optional<CaPixelBox> confined_box(Environment& env, CGRect rect, uint32_t w, uint32_t h) {
+  const CaPixelBox r = ca_layer_scissor_rect(ca_screen(env), CGAffineTransform{}, rect, float(w), float(h));
+  auto within = [](int64_t v, uint32_t end) { return int32_t(std::clamp<int64_t>(v, 0, end)); };
+  const CaPixelBox b{within(int64_t(r.x0) - 1, w), within(int64_t(r.y0) - 1, h), within(int64_t(r.x1) + 1, w),
+                     within(int64_t(r.y1) + 1, h)};
+  if (b.x1 <= b.x0 || b.y1 <= b.y0) return std::nullopt;
+  return b;
+}
+
+void compose(Environment& env, std::optional<CaPixelBox> part);
 
 }  // namespace
 
@@ -181,12 +201,20 @@ uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std
   return program;
 }
 
-void ca_compose_frame(Environment& env) {
+void ca_compose_frame(Environment& env) { compose(env, std::nullopt); }
+
+namespace {
+
+// One frame: the whole of it, or only `part` (framebuffer pixels) over the last frame the window
+// keeps, every draw of the walk and the overlay held to it by the scissor.
+void compose(Environment& env, std::optional<CaPixelBox> part) {
   uint64_t version = screen_version(env);
   uint64_t requests = compositor_state(env).display_requests;
   HostGlFunctions& gl = require_gl(env);
   CaSavedGlState saved = ca_save_gl_state(gl);
   CompositorState& c = compositor_state(env);
+  c.frame_part = part;
+  if (part) ++c.part_frames;
   if (c.quad_program == 0) build_quad_objects(env, gl);
   take_pending_gl_pictures(env, gl);
   ui(env).before_frame(env);
@@ -205,6 +233,7 @@ void ca_compose_frame(Environment& env) {
     for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST, GL_DITHER}) gl.Disable(cap);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.ClearColor(0, 0, 0, 1);
+    if (part) ca_apply_clip(env, CaClipRect{});  // the part's scissor
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -223,6 +252,7 @@ void ca_compose_frame(Environment& env) {
   if (w != 0 && h != 0) copy_frame(env, gl2, w, h);
   ca_restore_gl_state(gl2, saved);
   ui(env).draw_overlay(env);
+  compositor_state(env).frame_part.reset();
   ca_screenshot_capture_frame(env);
   if (HostGlFunctions* g = host_gl(env); g) host_present(*ui(env).host_window(env));
   // What drawing touched (the records the drawing code reads and marks) is part of this picture;
@@ -230,6 +260,32 @@ void ca_compose_frame(Environment& env) {
   if (compositor_state(env).display_requests == requests) version = screen_version(env);
   note_composed(env, version, w, h);
 }
+
+}  // namespace
+
+void ca_note_confined_change(Environment& env, CGRect rect) {
+  CompositorState& c = compositor_state(env);
+  const uint64_t version = screen_version(env);
+  // Confined only while nothing else changed since the last composed frame (or since the last
+  // confined change, which joins it).
+  const bool alone = c.composed_any && (version == c.composed_version ||
+                                        (c.confined_change && version == c.confined_version));
+  if (alone && c.confined_change) {
+    const CGRect& r = *c.confined_change;
+    float x0 = std::min(r.origin.x, rect.origin.x), y0 = std::min(r.origin.y, rect.origin.y);
+    float x1 = std::max(r.origin.x + r.size.width, rect.origin.x + rect.size.width);
+    float y1 = std::max(r.origin.y + r.size.height, rect.origin.y + rect.size.height);
+    c.confined_change = CGRect{{x0, y0}, {x1 - x0, y1 - y0}};
+  } else if (alone) {
+    c.confined_change = rect;
+  } else {
+    c.confined_change.reset();
+  }
+  note_screen_change(env);
+  c.confined_version = screen_version(env);
+}
+
+std::optional<CaPixelBox> ca_frame_part(Environment& env) { return compositor_state(env).frame_part; }
 
 bool ca_frame_slot(Environment& env) {
   CompositorState& c = compositor_state(env);
@@ -244,7 +300,18 @@ bool ca_frame_slot(Environment& env) {
     ca_screenshot_count_skipped_frame(env);
     return false;
   }
-  ca_compose_frame(env);
+  // A change confined to a part, alone since the last frame the window still shows whole (no
+  // OpenGL ES picture drawn into it, no frame copy handed to a transition), is composed as that
+  // part. The window's buffers take a new size at the first swap after it, which keeps nothing:
+  // the frame before must be the second at this size.
+  std::optional<CaPixelBox> part;
+  if (changed && !redraw && !c.clock_driven && c.confined_change && screen_version(env) == c.confined_version &&
+      size.width == c.composed_width && size.height == c.composed_height && c.same_size_frames >= 2 &&
+      ui(env).interface_orientation(env) == c.composed_orientation && !ui(env).overlay_needs_redraw(env) &&
+      c.eagl_textures.empty() && c.last_frame_texture != 0 && c.last_frame_width == size.width &&
+      c.last_frame_height == size.height && !env_plain_engine(env) && host_window_keeps_frame(*window))
+    part = confined_box(env, *c.confined_change, size.width, size.height);
+  compose(env, part);
   return true;
 }
 
@@ -380,7 +447,7 @@ std::optional<double> ca_present_due(Environment& env, uint32_t renderbuffer, do
 }
 
 bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, uint32_t w, uint32_t h,
-                                  bool window_order) {
+                                  bool window_order, uint32_t picture_texture) {
   CompositorState& c = compositor_state(env);
   auto bound = c.renderbuffer_layers.find(rb);
   if (bound == c.renderbuffer_layers.end()) return false;
@@ -417,19 +484,36 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, ui
   entry.window_order = window_order;
   bool fills = gl_picture_fills_frame(env, layer);
   HostDrawableSize size = host_drawable_size(*ui(env).host_window(env));
-  // A picture that fills the portrait frame at the window's size goes straight into the window;
-  // its texture takes it only when a later frame draws the layer.
+  // A picture that fills the portrait frame at the window's size goes straight into the window,
+  // and one that fills it otherwise (turned, or at another size) is drawn from the texture over
+  // the renderbuffer's own storage when it has one; the layer's texture takes the picture only
+  // when a later frame draws the layer.
   bool straight = fills && ui(env).interface_orientation(env) == 1 && size.width == w && size.height == h;
-  entry.pending_framebuffer = straight ? fb : 0;
-  if (!straight) copy_gl_picture(gl, fb, entry);
+  bool drawn_in_place = fills && !straight && picture_texture != 0;
+  entry.pending_framebuffer = straight || drawn_in_place ? fb : 0;
+  if (!entry.pending_framebuffer) copy_gl_picture(gl, fb, entry);
   c.eagl_textures[layer] = entry;
+  if (drawn_in_place) {
+    // Sampled as the layer's texture is (unit 0's binding is put back with the rest); a picture
+    // that meets the window pixel for pixel, turned, takes the nearest texel, which is the one
+    // filtering gives there, for a fraction of the renderer's work.
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, picture_texture);
+    linear_clamp(gl);
+    if (size.width == h && size.height == w) {
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+  }
   ca_restore_gl_state(gl, saved);
   c.last_present_time = env_monotonic_seconds(env);
   const uint64_t slot = ca_display_slot(c.last_present_time);
   c.present_slots[layer] = slot;
   note_screen_change(env);
   if (fills) {
-    compose_gl_picture(env, straight ? fb : entry.framebuffer, entry, straight && window_order);
+    CaEaglTexture shown = entry;
+    if (drawn_in_place) shown.texture = picture_texture;
+    compose_gl_picture(env, straight ? fb : entry.framebuffer, shown, straight && window_order);
   } else if (c.present_composed_slot == slot && c.present_composed_layer != layer) {
     // Another layer's present composed this slot's frame: this picture shows in the next one.
     c.present_pending = true;

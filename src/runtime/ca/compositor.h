@@ -84,6 +84,11 @@ struct CaClipRect {
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+struct CaPixelBox {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool operator==(const CaPixelBox&) const = default;
+};
+
 struct CompositorState {
   std::map<GuestAddr, CaContentTexture> content_textures;  // by view or standalone layer
   std::map<GuestAddr, CaPatternTexture> pattern_textures;  // by colour
@@ -120,15 +125,24 @@ struct CompositorState {
   uint64_t composed_version = 0;
   uint32_t composed_width = 0, composed_height = 0, composed_orientation = 0;
   bool composed_any = false;
+  uint32_t same_size_frames = 0;  // composed frames in a row at the last one's size
   // The app's setNeedsDisplay calls: one made while a frame is drawn (a drawRect: asking to be
   // drawn again) is the next frame's change.
   uint64_t display_requests = 0;
   // The last frame drew a picture that moves by the clock alone (an image view's animation), so
   // the next slot composes whatever else changed.
   bool clock_driven = false;
+  // A change of the screen confined to a rectangle (a caret's blink), in portrait screen points,
+  // with the screen version just after it; it stays only while the screen changed nowhere else
+  // since the last composed frame. A slot that finds it alone, with the window keeping its last
+  // frame, composes and shows that part only (`frame_part`, framebuffer pixels, while it draws).
+  std::optional<CGRect> confined_change;
+  uint64_t confined_version = 0;
+  std::optional<CaPixelBox> frame_part;
   // Counts of what the compositor made, for the counted tests and the benchmarks.
   uint64_t gl_objects_made = 0;
   uint64_t texture_uploads = 0;
+  uint64_t part_frames = 0;  // frames that redrew only a confined change
 };
 
 CompositorState& compositor_state(Environment& env);
@@ -150,6 +164,12 @@ void ca_compose_frame(Environment& env);
 // since the last composed frame or when the slot is the screenshot's; otherwise the slot is
 // counted as skipped and the window keeps its picture. Answers whether it composed.
 bool ca_frame_slot(Environment& env);
+// The screen changed inside `rect` alone (portrait screen points): a change like any other, which
+// a slot that finds nothing else changed may compose as that part of the frame only.
+void ca_note_confined_change(Environment& env, CGRect rect);
+// The part of the framebuffer the frame being composed draws; none while a whole frame is drawn.
+// The overlay, drawn over the frame, keeps to it too.
+std::optional<CaPixelBox> ca_frame_part(Environment& env);
 // A textured-quad program from its two sources, with the inputs a_pos at location 0 and a_uv at 1
 // bound before the link; the shaders are deleted after it, no status is queried.
 uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std::string_view fragment);
@@ -158,9 +178,10 @@ uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std
 // copies it into its layer's texture and composes a frame at once. False when rb is bound to no
 // layer (nothing happens then). `window_order`: rb has the window's byte order
 // (host_store_window_order_renderbuffer), so the picture moves into the window and its texture
-// as plain row copies.
+// as plain row copies. `picture_texture`: a texture over rb's storage (0: none), from which a
+// picture that fills a turned frame is drawn into the window without a copy.
 bool ca_present_eagl_renderbuffer(Environment& env, uint32_t renderbuffer, uint32_t framebuffer, uint32_t width,
-                                  uint32_t height, bool window_order = false);
+                                  uint32_t height, bool window_order = false, uint32_t picture_texture = 0);
 // The display's frame slots: 60 a second on the emulator's monotonic clock, slot n beginning at
 // n / 60 seconds after the start.
 uint64_t ca_display_slot(double seconds);
@@ -202,10 +223,6 @@ CGPoint ca_orient_normalised(const CaScreen& screen, CGPoint p);
 // T(p) through the orientation mapping, in framebuffer pixels with the origin at the bottom left.
 CGPoint ca_framebuffer_point(const CaScreen& screen, const CGAffineTransform& t, CGPoint p, float fw, float fh);
 
-struct CaPixelBox {
-  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool operator==(const CaPixelBox&) const = default;
-};
 // The pixel box around the rectangle's four corners through T and the orientation: floor of the
 // smallest, ceiling of the largest; NaN coordinates skipped, values beyond i32 saturated.
 CaPixelBox ca_layer_scissor_rect(const CaScreen& screen, const CGAffineTransform& t, CGRect rect, float fw, float fh);

@@ -153,8 +153,20 @@ void ca_draw_snapshot_quad(Environment& env, const CaTransitionSnapshot& s, floa
   draw_strip(env, data, s.texture, {o, o, o, o}, true);
 }
 
-void ca_apply_clip(Environment& env, const CaClipRect& clip) {
+void ca_apply_clip(Environment& env, const CaClipRect& given) {
   HostGlFunctions& gl = require_gl(env);
+  CaClipRect clip = given;
+  // A frame that draws a part only holds every clip to it.
+  if (const std::optional<CaPixelBox>& part = compositor_state(env).frame_part) {
+    if (clip.present != 1) {
+      clip = {1, part->x0, part->y0, part->x1, part->y1};
+    } else {
+      clip.x0 = std::max(clip.x0, part->x0);
+      clip.y0 = std::max(clip.y0, part->y0);
+      clip.x1 = std::min(clip.x1, part->x1);
+      clip.y1 = std::min(clip.y1, part->y1);
+    }
+  }
   if (clip.present != 1) {
     gl.Disable(GL_SCISSOR_TEST);
     return;

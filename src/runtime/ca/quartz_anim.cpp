@@ -769,6 +769,16 @@ bool ca_animations_running(Environment& env) {
   return e && (!e->transitions.empty() || !e->animated_layers.empty());
 }
 
+bool ca_animations_shown(Environment& env, bool (*shows)(Environment&, GuestAddr layer)) {
+  const CaAnimationEngineState* e = env_state_if<CaAnimationEngineState>(env);
+  if (!e) return false;
+  for (const auto& [layer, t] : e->transitions)
+    if (shows(env, layer)) return true;
+  for (GuestAddr layer : e->animated_layers)
+    if (shows(env, layer)) return true;
+  return false;
+}
+
 void ca_animations_tick_at(Environment& env, double now) {
   if (!env_state_if<CaAnimationEngineState>(env)) return;
   // Transitions.
@@ -795,35 +805,42 @@ void ca_animations_tick_at(Environment& env, double now) {
   // Property animations, each entry found again by its serial number after every callback.
   std::vector<GuestAddr> layers = engine(env).animated_layers;
   for (GuestAddr layer : layers) {
-    CaLayerAnimations* r = objc_record_peek_mut<CaLayerAnimations>(env, layer);
+    // Entries are read without counting a change of the screen: a running animation asks for
+    // frames through the frame tick, only where it can show.
+    const CaLayerAnimations* r = objc_record_peek<CaLayerAnimations>(env, layer);
     // The serial numbers of the entries there at the start; the buffer is reused across layers
     // and ticks (a nested tick from a callback finds it taken and makes its own).
     std::vector<uint64_t> serials = std::move(engine(env).tick_scratch);
     serials.clear();
     if (r)
       for (const CaAnimationEntry& e : r->entries) serials.push_back(e.serial);
-    auto find = [&](uint64_t serial) -> CaAnimationEntry* {
-      CaLayerAnimations* rec = objc_record_peek_mut<CaLayerAnimations>(env, layer);
+    auto find = [&](uint64_t serial) -> const CaAnimationEntry* {
+      const CaLayerAnimations* rec = objc_record_peek<CaLayerAnimations>(env, layer);
       if (!rec) return nullptr;
-      for (CaAnimationEntry& e : rec->entries)
+      for (const CaAnimationEntry& e : rec->entries)
         if (e.serial == serial) return &e;
       return nullptr;
     };
+    auto change = [&](uint64_t serial) -> CaAnimationEntry& {
+      CaLayerAnimations* rec = objc_record_peek_mut<CaLayerAnimations>(env, layer);
+      return *std::find_if(rec->entries.begin(), rec->entries.end(),
+                           [&](const CaAnimationEntry& x) { return x.serial == serial; });
+    };
     bool redraw = false;
     for (uint64_t serial : serials) {
-      CaAnimationEntry* e = find(serial);
+      const CaAnimationEntry* e = find(serial);
       if (!e) continue;
       if (e->key_path == CaKeyPath::StrokeStart || e->key_path == CaKeyPath::StrokeEnd) redraw = true;
       double local = (now - e->begin) * e->speed + e->time_offset;
       if (local < 0) continue;
       if (!e->started) {
-        e->started = true;
+        change(serial).started = true;
         tell(env, e->delegate, "animationDidStart:", {e->animation});
         if (!(e = find(serial))) continue;
       }
       if (local < span_of(*e)) continue;
       if (!e->removed_on_completion) {
-        GuestAddr delegate = std::exchange(e->delegate, 0);
+        GuestAddr delegate = std::exchange(change(serial).delegate, 0);
         tell_stopped(env, delegate, e->animation, true);
         continue;
       }
@@ -838,7 +855,7 @@ void ca_animations_tick_at(Environment& env, double now) {
     engine(env).tick_scratch = std::move(serials);
     if (redraw)
       compositor_state(env).redraw_layers.insert(layer);
-    CaLayerAnimations* rec = objc_record_peek_mut<CaLayerAnimations>(env, layer);
+    const CaLayerAnimations* rec = objc_record_peek<CaLayerAnimations>(env, layer);
     if (!rec || rec->entries.empty()) {
       ca_take_layer_animations(env, layer);
       forget_layer(env, layer);

@@ -89,6 +89,9 @@ std::optional<CaTransitionProgress> ca_transition_progress(Environment& env, Gue
 void ca_animations_tick(Environment& env);
 // Whether any layer has a running animation or transition.
 bool ca_animations_running(Environment& env);
+// Whether a running animation or transition of a layer can show: `shows` answers for each such
+// layer (it is asked until one answers yes).
+bool ca_animations_shown(Environment& env, bool (*shows)(Environment&, GuestAddr layer));
 void ca_animations_tick_at(Environment& env, double now);
 void ca_remove_animation_for_key(Environment& env, GuestAddr layer, GuestAddr key);
 void ca_remove_transition(Environment& env, GuestAddr layer);

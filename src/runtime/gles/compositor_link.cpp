@@ -16,7 +16,8 @@ bool gl_present_renderbuffer(Environment& env, uint32_t renderbuffer, uint32_t f
                              int32_t height) {
   return ca_present_eagl_renderbuffer(env, renderbuffer, framebuffer, uint32_t(std::max(width, 0)),
                                       uint32_t(std::max(height, 0)),
-                                      gl_renderbuffer_window_order(env, renderbuffer));
+                                      gl_renderbuffer_window_order(env, renderbuffer),
+                                      gl_renderbuffer_picture_texture(env, renderbuffer));
 }
 
 void gl_forget_compositor_objects(Environment& env, std::span<const uint32_t> framebuffers,

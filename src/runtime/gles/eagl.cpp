@@ -122,13 +122,16 @@ bool EAGLContext_renderbufferStorage_fromDrawable(Environment& env, GuestAddr, G
   }
   int32_t width = gl_drawable_pixels(bw, scale), height = gl_drawable_pixels(bh, scale);
   uint32_t format = wants_rgb565(env, properties) ? kRgb565 : kRgba8;
+  // The texture over the storage lets a turned present draw the picture without a copy; the
+  // plain engine copies it.
+  uint32_t picture_texture = 0;
   bool window_order = format == kRgba8 && target == GL_RENDERBUFFER &&
-                      host_store_window_order_renderbuffer(*uikit_state(env).host_window, width, height);
+                      host_store_window_order_renderbuffer(*uikit_state(env).host_window, width, height,
+                                                           env_plain_engine(env) ? nullptr : &picture_texture);
   if (!window_order) gl_host(env).RenderbufferStorage(target, format, width, height);
   GLint rb = 0;
   gl_host(env).GetIntegerv(GL_RENDERBUFFER_BINDING, &rb);
-  GlState& gl = gl_state(env);
-  gl.renderbuffers[uint32_t(rb)] = {width, height, window_order};
+  gl_set_renderbuffer_record(env, uint32_t(rb), {width, height, window_order, picture_texture});
   gl_bind_renderbuffer_layer(env, uint32_t(rb), drawable);
   return width > 0 && height > 0;
 }

@@ -34,6 +34,12 @@ bool gl_renderbuffer_window_order(Environment& env, uint32_t renderbuffer) {
   return it != records.end() && it->second.window_order;
 }
 
+uint32_t gl_renderbuffer_picture_texture(Environment& env, uint32_t renderbuffer) {
+  const auto& records = gl_state(env).renderbuffers;
+  auto it = records.find(renderbuffer);
+  return it != records.end() ? it->second.picture_texture : 0;
+}
+
 void gles_install_core_hooks(Environment& env) {
   env.hooks.swap_thread_cells.push_back([](Environment& env, ThreadCells& cells) {
     GlState& gl = gl_state(env);

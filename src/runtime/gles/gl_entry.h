@@ -34,6 +34,11 @@ bool gl_charge(Environment& env, HostCharge& charge, uint64_t bytes);
 GlState& gl_state(Environment& env);
 // Whether the renderbuffer's storage is a drawable's in the window's byte order.
 bool gl_renderbuffer_window_order(Environment& env, uint32_t renderbuffer);
+// The texture over the renderbuffer's own storage (GlRenderbufferRecord), 0 when it has none.
+uint32_t gl_renderbuffer_picture_texture(Environment& env, uint32_t renderbuffer);
+// Records the renderbuffer's storage; the texture over its last storage goes unless the new
+// record keeps it.
+void gl_set_renderbuffer_record(Environment& env, uint32_t renderbuffer, const GlRenderbufferRecord& record);
 // Fills GL ES's entry of the core's hooks (core/hooks.h): the current context follows the
 // running thread.
 void gles_install_core_hooks(Environment& env);

@@ -209,7 +209,7 @@ void _glFramebufferRenderbuffer(Environment& env, uint32_t target, uint32_t atta
 // New storage of the app's own: the size is recorded and the byte order is the host's default.
 void record_bound_renderbuffer_size(Environment& env, int32_t width, int32_t height) {
   uint32_t rb = uint32_t(host_integer(gl_host(env), GL_RENDERBUFFER_BINDING));
-  gl_state(env).renderbuffers[rb] = {width, height};
+  gl_set_renderbuffer_record(env, rb, {width, height});
 }
 
 // Charges the bound renderbuffer's new storage of width x height pixels of `samples` each at 4
@@ -463,12 +463,22 @@ void gl_forget_renderbuffers(Environment& env, std::span<const uint32_t> hosts) 
   GlState& gl = gl_state(env);
   for (uint32_t name : hosts) {
     gl.color_attachments.erase(name);
+    if (gl.renderbuffers.contains(name)) gl_set_renderbuffer_record(env, name, {});
     gl.renderbuffers.erase(name);
     gl.renderbuffer_charges.erase(name);
   }
 }
 
 }  // namespace gles_detail
+
+void gl_set_renderbuffer_record(Environment& env, uint32_t renderbuffer, const GlRenderbufferRecord& record) {
+  GlRenderbufferRecord& r = gl_state(env).renderbuffers[renderbuffer];
+  if (r.picture_texture != 0 && r.picture_texture != record.picture_texture && ui_host_gl_exists(env)) {
+    GLuint t = r.picture_texture;
+    gl_host(env).DeleteTextures(1, &t);
+  }
+  r = record;
+}
 
 void gl_release_share_group(Environment& env, GuestAddr group) {
   GlState& gl = gl_state(env);

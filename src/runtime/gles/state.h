@@ -101,6 +101,10 @@ struct GlRenderbufferRecord {
   // A drawable's RGBA8 storage in the window's byte order, so that a present copies rows
   // (host_store_window_order_renderbuffer); the app still sees GL_RGBA8_OES.
   bool window_order = false;
+  // A texture of the runtime's own over the same storage (host_store_window_order_renderbuffer),
+  // which draws the picture turned without copying it; 0 when there is none. It goes with the
+  // record.
+  uint32_t picture_texture = 0;
 };
 
 // The host bytes of one texture's images, charged to the budget: each image by (target, level),

@@ -2,6 +2,7 @@
 // and texture, drawn over the composed frame with every piece of GL state it touches saved first
 // and put back after, since the app's own OpenGL ES shares the context.
 #include <array>
+#include <optional>
 
 #include "host/gl_functions.h"
 #include "host/window.h"
@@ -131,6 +132,15 @@ void ui_dialog_overlay_render(Environment& env) {
   gl->BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   gl->Viewport(0, 0, GLsizei(size.width), GLsizei(size.height));
   for (GLenum cap : {GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_SCISSOR_TEST}) gl->Disable(cap);
+  // Over a frame that redrew a part only, the overlay is drawn there alone: the rest of the
+  // window holds it already.
+  const std::optional<CaPixelBox> part = ca_frame_part(env);
+  GLint scissor[4] = {};
+  if (part) {
+    gl->GetIntegerv(GL_SCISSOR_BOX, scissor);
+    gl->Enable(GL_SCISSOR_TEST);
+    gl->Scissor(part->x0, part->y0, part->x1 - part->x0, part->y1 - part->y0);
+  }
   gl->Enable(GL_BLEND);
   gl->BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl->UseProgram(s.gl.program);
@@ -156,6 +166,7 @@ void ui_dialog_overlay_render(Environment& env) {
   gl->VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(0));
   gl->VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
   gl->DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  if (part) gl->Scissor(scissor[0], scissor[1], scissor[2], scissor[3]);
   restore(*gl, saved);
 }
 

@@ -21,6 +21,10 @@
 #include "runtime/ca/compositor.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/ca/quartz_anim.h"
+#include "runtime/ca/layer_state.h"
+#include "runtime/ca/records/layer.h"
+#include "runtime/objc/records.h"
+#include "runtime/objc/runtime.h"
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/accelerometer.h"
 #include "runtime/uikit/device.h"
@@ -123,6 +127,30 @@ void handle_input(Environment& env) {
   }
 }
 
+// Whether a layer's animation can show: the layer and the standalone layers above it shown, and
+// the view they hang in seen as an animated view moving (a layer animation may move anything). The
+// animated layer's own opacity and hidden flag do not count: the animation may show it all the same.
+bool layer_animation_shows(Environment& env, GuestAddr layer) {
+  for (uint32_t depth = 0; layer && depth <= kUiViewMaxDepth; ++depth) {
+    if (const CaLayerState* ls = objc_host_object_read_calayer(objc_runtime(env), layer); ls && ls->owner_view)
+      return ui_view_animation_seen(env, ls->owner_view, true);
+    const CaLayerProperties* p = objc_record_peek<CaLayerProperties>(env, layer);
+    if (!p) return false;
+    if (depth > 0 && (p->hidden || p->opacity <= 0)) return false;
+    layer = p->superlayer;
+  }
+  return layer != 0;  // deeper than any tree the compositor walks: taken as seen
+}
+
+// Whether a running animation moves something that can show: a UIView animation of a view that
+// can show it (one of its place, size or turn may move it from under what covers it now), or a
+// layer animation or transition that can.
+bool animations_show(Environment& env) {
+  for (const auto& [sequence, e] : ui_view_animation_state(env).running)
+    if (ui_view_animation_seen(env, e.view, e.to.kind != kUiAnimAlpha && e.to.kind != kUiAnimBackgroundColor)) return true;
+  return ca_animations_shown(env, &layer_animation_shows);
+}
+
 }  // namespace
 
 uint32_t ui_next_orientation(uint32_t o) {
@@ -196,9 +224,9 @@ void ui_frame_tick(Environment& env) {
   ui_gesture_tick(env);
   ui_view_animations_tick(env);
   ca_animations_tick(env);
-  // Running animations move the picture by the clock alone: every slot while they run shows a
-  // new one.
-  if (!ui_view_animation_state(env).running.empty() || ca_animations_running(env)) ui_note_screen_change(env);
+  // Running animations move the picture by the clock alone: every slot while one of them can show
+  // shows a new one.
+  if (animations_show(env)) ui_note_screen_change(env);
   UiKitState& s = uikit_state(env);
   if (s.host_window && s.host_window->window && !s.windows.empty()) {
     double now = now_seconds(env);

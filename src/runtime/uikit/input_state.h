@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/foundation/geometry_values.h"
 
 namespace vh {
 
@@ -45,6 +46,10 @@ struct UiInputState {
   // The focused input and caret phase last counted as a change of the screen (the caret redraw).
   GuestAddr caret_counted_input = 0;
   bool caret_counted_on = false;
+  // Where the input's own drawing last drew its caret, in the input's coordinates (a text view's
+  // whole bounds: its bar moves the text after it); a blink changes the screen only there.
+  GuestAddr caret_drawn_input = 0;
+  CGRect caret_drawn_rect;
 };
 
 UiInputState& ui_input_state(Environment& env);

@@ -20,6 +20,7 @@
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls_state.h"
 #include "runtime/uikit/exports.h"
+#include "runtime/uikit/input_state.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/records/scroll_view.h"
 #include "runtime/uikit/text.h"
@@ -48,6 +49,13 @@ CgColorValue text_color(Environment& env, GuestAddr color) {
   if (!color) return {0, 0, 0, 1};
   const CgColorValue* c = objc_host_object_get_uicolor(objc_runtime(env), color);
   return c ? *c : CgColorValue{0, 0, 0, 0};
+}
+
+// The caret's blink changes the input's picture only inside `rect` (the input's coordinates).
+void note_caret_drawn(Environment& env, GuestAddr input, CGRect rect) {
+  UiInputState& st = ui_input_state(env);
+  st.caret_drawn_input = input;
+  st.caret_drawn_rect = rect;
 }
 
 bool caret_shows(Environment& env, GuestAddr input) {
@@ -327,7 +335,9 @@ void UITextField_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   float wp = ui_text_measure(env, ui_text_utf16_prefix(shown, caret), font).width;
   float lh = ui_text_measure(env, "Ag", font).line_height;
   float cx = ui_text_caret_x(wd, wp, e.size.width, ui_ext_text_input(env, self).text_alignment);
-  cg_fill_rect_rgba(env, ctx, {{e.origin.x + cx, e.origin.y + (e.size.height - lh) * 0.5f}, {2, lh}}, kCaret);
+  const CGRect caret_rect{{e.origin.x + cx, e.origin.y + (e.size.height - lh) * 0.5f}, {2, lh}};
+  cg_fill_rect_rgba(env, ctx, caret_rect, kCaret);
+  note_caret_drawn(env, self, caret_rect);
 }
 
 void UITextView_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
@@ -345,6 +355,7 @@ void UITextView_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
     std::u16string u = ns_utf16_units(text);
     u.insert(caret, 1, u'|');
     text = ns_text_from_units(u);
+    note_caret_drawn(env, self, b);
   }
   ui_text_draw_in_rect(env, ctx, text, font, t, ui_ext_text_input(env, self).text_alignment, 0, false);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runtime/core/env.h"
+#include "runtime/ca/compositor.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_text.h"
 #include "runtime/objc/lifecycle.h"
@@ -142,9 +143,18 @@ void ui_text_input_caret_redraw(Environment& env) {
   if (!ui_view_seen(env, input)) return;
   bool on = ui_text_caret_phase_on(env_monotonic_seconds(env));
   if (input == st.caret_counted_input && on == st.caret_counted_on) return;
+  const bool blink = input == st.caret_counted_input;
   st.caret_counted_input = input;
   st.caret_counted_on = on;
-  ui_note_screen_change(env);
+  if (!blink) {
+    ui_note_screen_change(env);
+    return;
+  }
+  // A blink changes the picture where the input last drew its caret (anywhere in the input when
+  // its own drawing drew none).
+  const UiViewState* view = ui_view_state_quiet(env, input);
+  const CGRect where = st.caret_drawn_input == input ? st.caret_drawn_rect : view ? view->bounds : CGRect{};
+  ca_note_confined_change(env, ui_view_rect_on_screen(env, input, where));
 }
 
 void ui_text_view_update_content_size(Environment& env, GuestAddr view) {

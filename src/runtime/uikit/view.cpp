@@ -907,6 +907,26 @@ GuestAddr ui_is_window(Environment& env, GuestAddr view) {
   return 0;
 }
 
+CGRect ui_view_rect_on_screen(Environment& env, GuestAddr view, CGRect rect) {
+  CGPoint corners[4] = {rect.origin,
+                        {rect.origin.x + rect.size.width, rect.origin.y},
+                        {rect.origin.x, rect.origin.y + rect.size.height},
+                        {rect.origin.x + rect.size.width, rect.origin.y + rect.size.height}};
+  uint32_t depth = 0;
+  for (GuestAddr v = view; v && depth <= kUiViewMaxDepth; ++depth) {
+    const UiViewState* step = look(env, v);
+    if (!step) break;
+    for (CGPoint& p : corners) p = outward_step(*step, p);
+    v = step->superview;
+  }
+  float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+  for (const CGPoint& p : corners) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
 namespace {
 
 // The view's bounds on the screen (as ui_view_screen_rect), read quietly.
@@ -945,15 +965,16 @@ bool covers(Environment& env, GuestAddr view, const CGRect& covered) {
   return contains(screen_rect_of(env, view), covered);
 }
 
-}  // namespace
-
-bool ui_view_seen(Environment& env, GuestAddr view) {
+// ui_view_seen, and for a view whose own animation runs (ui_view_animation_seen) without the
+// tests its animation may undo: its own opacity (an animation shows it fading out from an alpha
+// already 0) and, for an animation that moves it (`moves`), the views that cover where it stands.
+bool seen(Environment& env, GuestAddr view, bool animated, bool moves) {
   std::vector<GuestAddr> chain;  // the view, then each view above it
   bool turned = false;            // a view on the chain is rotated or skewed
   for (GuestAddr v = view; v;) {
     if (chain.size() > kUiViewMaxDepth) return true;
     const UiViewState* s = look(env, v);
-    if (!s || s->hidden || s->alpha <= 0) return false;
+    if (!s || s->hidden || (s->alpha <= 0 && !(animated && v == view))) return false;
     turned |= s->transform.b != 0 || s->transform.c != 0;
     chain.push_back(v);
     v = s->superview;
@@ -962,7 +983,7 @@ bool ui_view_seen(Environment& env, GuestAddr view) {
   auto window = chain.empty() ? windows.end() : std::find(windows.begin(), windows.end(), chain.back());
   if (window == windows.end()) return false;
   // A turned view's screen rectangle is not its outline: it is taken as seen.
-  if (turned) return true;
+  if (turned || moves) return true;
   const CGRect rect = screen_rect_of(env, view);
   for (auto later = window + 1; later != windows.end(); ++later)
     if (covers(env, *later, rect)) return false;
@@ -978,6 +999,12 @@ bool ui_view_seen(Environment& env, GuestAddr view) {
   }
   return true;
 }
+
+}  // namespace
+
+bool ui_view_seen(Environment& env, GuestAddr view) { return seen(env, view, false, false); }
+
+bool ui_view_animation_seen(Environment& env, GuestAddr view, bool moves) { return seen(env, view, true, moves); }
 
 GuestAddr ui_view_find_by_tag(Environment& env, GuestAddr view, uint32_t tag) { return find_by_tag(env, view, tag, 0); }
 

@@ -60,6 +60,13 @@ void ui_view_move_behind(Environment& env, GuestAddr parent, GuestAddr child, st
 // after it (a later sibling of it or of a view above it, or a later window) covers its whole
 // rectangle with an opaque background. Animations of a view that is not seen ask for no frame.
 bool ui_view_seen(Environment& env, GuestAddr view);
+// Whether an animation of the view itself can show: as ui_view_seen, but the view's own opacity
+// does not count (its animation may fade it from what it had), nor, when the animation moves it
+// (`moves`), the views that cover where it stands now.
+bool ui_view_animation_seen(Environment& env, GuestAddr view, bool moves);
+// The screen rectangle (portrait points) around `rect` of the view's coordinates: its four
+// corners through the view and every view above it; the view records are read quietly.
+CGRect ui_view_rect_on_screen(Environment& env, GuestAddr view, CGRect rect);
 // The window containing the view (the view itself when it is one), 0 when none.
 GuestAddr ui_is_window(Environment& env, GuestAddr view);
 GuestAddr ui_view_find_by_tag(Environment& env, GuestAddr view, uint32_t tag);

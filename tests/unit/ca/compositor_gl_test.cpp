@@ -1,9 +1,11 @@
 // The compositor on the real host GL context: a private Xvfb display with Mesa's software renderer,
 // one window for the whole process (as the emulator has), views made through their host methods.
 #include <array>
+#include <chrono>
 #include <limits>
 #include <span>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "runtime/ca/compositor.h"
 #include "runtime/uikit/image.h"
 #include "runtime/ca/layer_state.h"
+#include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 #include "uikit/host_window_fixture.h"
@@ -245,6 +248,68 @@ TEST_F(CompositorGl, WindowOrderRenderbufferShowsTheSamePictureAsAPlainOne) {
   EXPECT_TRUE(rows.first == plain.first);
   EXPECT_TRUE(rows.second == plain.second);
   EXPECT_TRUE(rows.second == plain.first);
+}
+
+// A landscape status bar turns the window: a full-screen picture drawn from the texture over its
+// renderbuffer's storage, with no copy, shows what the copy into the layer's texture shows, on
+// the present's own frame and on a later full frame that takes the copy.
+TEST_F(CompositorGl, TurnedPresentFromTheRenderbuffersTextureShowsTheCopiedPicture) {
+  HostGlFunctions& g = *gl;
+  HostWindow& window = *uikit_state(*env).host_window;
+  ASSERT_TRUE(host_window_takes_row_copies(window));
+  auto turn = [&](uint32_t orientation, uint32_t width) {
+    ui_set_status_bar_orientation(*env, orientation);
+    for (int i = 0; i < 400 && host_drawable_size(window).width != width; ++i) {
+      host_poll_events(window);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(host_drawable_size(window).width, width);
+    host_present(window);  // the window's buffers take the new size at a swap
+  };
+  turn(3, 960);
+  GuestAddr v = view({{0, 0}, {320, 480}});
+  uikit_state(*env).windows = {v};
+  GuestAddr layer = ui_view_state(*env, v).layer;
+  objc_host_object_get_calayer(objc_runtime(*env), layer)->opaque = true;
+  auto frames_of = [&](bool in_place) {
+    GLuint rb = 0, fb = 0, texture = 0;
+    g.GenRenderbuffers(1, &rb);
+    g.BindRenderbuffer(GL_RENDERBUFFER, rb);
+    EXPECT_TRUE(host_store_window_order_renderbuffer(window, 640, 960, in_place ? &texture : nullptr));
+    EXPECT_EQ(texture != 0, in_place);
+    g.GenFramebuffers(1, &fb);
+    g.BindFramebuffer(GL_FRAMEBUFFER, fb);
+    g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+    // A picture unlike itself turned or mirrored: four quarters of their own colours.
+    g.Enable(GL_SCISSOR_TEST);
+    for (int i = 0; i < 4; ++i) {
+      g.Scissor((i % 2) * 320, (i / 2) * 480, 320, 480);
+      g.ClearColor(float(i) / 4.0f, 1.0f - float(i) / 4.0f, float(i % 2), 1.0f);
+      g.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    g.Disable(GL_SCISSOR_TEST);
+    ca_bind_renderbuffer_layer(*env, rb, layer);
+    EXPECT_TRUE(ca_present_eagl_renderbuffer(*env, rb, fb, 640, 960, true, texture));
+    // Drawn in place, the layer's texture has not taken the picture yet.
+    EXPECT_EQ(compositor_state(*env).eagl_textures.at(layer).pending_framebuffer != 0, in_place);
+    std::pair<std::vector<uint8_t>, std::vector<uint8_t>> frames;
+    frames.first = host_read_pixels(window);
+    ca_compose_frame(*env);
+    frames.second = host_read_pixels(window);
+    ca_invalidate(*env, layer);
+    g.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.DeleteFramebuffers(1, &fb);
+    g.DeleteRenderbuffers(1, &rb);
+    if (texture) g.DeleteTextures(1, &texture);
+    return frames;
+  };
+  auto copied = frames_of(false);
+  auto in_place = frames_of(true);
+  turn(1, 640);
+  ASSERT_EQ(copied.first.size(), size_t(960) * 640 * 4);
+  EXPECT_TRUE(in_place.first == copied.first);
+  EXPECT_TRUE(in_place.second == copied.second);
+  EXPECT_TRUE(copied.second == copied.first);
 }
 
 TEST_F(CompositorGl, UnchangedTreeMakesNoGlObjectAndUploadsNothing) {

@@ -22,6 +22,10 @@ TEST(GlConfigChoice, FewestSamplesAndTheFirstAmongEquals) {
       configs.push_back({s});
     EXPECT_EQ(host_choose_gl_config(configs), c.chosen) << testing::PrintToString(c.samples);
   }
+  // Among the fewest samples, a configuration that keeps the frame across swaps; never one with
+  // more samples for it.
+  EXPECT_EQ(host_choose_gl_config(std::vector<HostGlConfig>{{0, false}, {0, true}, {0, true}}), 1u);
+  EXPECT_EQ(host_choose_gl_config(std::vector<HostGlConfig>{{4, true}, {0, false}}), 1u);
   try {
     host_choose_gl_config({});
     FAIL() << "an empty list was accepted";

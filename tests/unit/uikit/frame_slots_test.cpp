@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "host/window.h"
 #include "runtime/cg/color.h"
 #include "runtime/cg/image.h"
+#include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -218,6 +220,34 @@ TEST_F(FrameSlots, FocusedFieldAndStoppedSpinnerComposeOnlyAtBlinks) {
   EXPECT_GE(slots, 10 * composes);
 }
 
+// A blink composes only the caret's part of the frame, over the last frame the window keeps: the
+// window then shows what a whole frame of the same moment shows.
+TEST_F(FrameSlots, CaretBlinkComposesItsPartAlone) {
+  HostWindow& host = *uikit_state(*env).host_window;
+  if (!host_window_keeps_frame(host)) GTEST_SKIP() << "the window does not keep its frame across swaps";
+  GuestAddr field = view("UITextField", {{20, 300}, {200, 30}});
+  send(field, "setBorderStyle:", {3});
+  send(field, "setText:", {ns_string_from_utf8(*env, "a caret")});
+  send(window, "addSubview:", {field});
+  send(field, "becomeFirstResponder");
+  const CompositorState& c = compositor_state(*env);
+  for (int tries = 0; tries < 4; ++tries) {
+    settle();
+    const bool phase = caret_phase();
+    while (caret_phase() == phase) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const uint64_t parts = c.part_frames;
+    ASSERT_TRUE(slot());
+    EXPECT_EQ(c.part_frames, parts + 1);
+    std::vector<uint8_t> part = host_read_pixels(host);
+    ca_compose_frame(*env);
+    std::vector<uint8_t> whole = host_read_pixels(host);
+    if (caret_phase() == phase) continue;  // the next blink came between the two: again
+    EXPECT_EQ(part, whole);
+    return;
+  }
+  FAIL() << "no blink was met whole";
+}
+
 // An animating spinner asks for frames only where it can show: out of every window, in a hidden
 // view, under an opaque view drawn after it or when hidden itself it composes nothing over three
 // of its steps; beside the covering view, or under one that is not opaque, it composes again.
@@ -263,6 +293,90 @@ TEST_F(FrameSlots, AnimatingSpinnerComposesOnlyWhereItShows) {
   send(covered, "setHidden:", {1});
   settle();
   EXPECT_EQ(composes_over_three_steps(), 0) << "hidden itself";
+}
+
+// A running animation asks for frames only where it can show: a UIView animation or a layer
+// animation of a view in no window, in a hidden view or (when it does not move it) under an opaque
+// view, or of a standalone layer under a hidden one, composes nothing after the slot of its start;
+// one that can show, fading its view out from an alpha already 0 or moving it from under its
+// cover, composes every slot.
+TEST_F(FrameSlots, AnimationsComposeOnlyWhereTheyCanShow) {
+  GuestAddr ui_view = objc_class_by_name(*env, "UIView");
+  auto animate = [&](GuestAddr v, std::string_view setter, std::initializer_list<uint32_t> args) {
+    send(ui_view, "beginAnimations:context:", {0, 0});
+    send(ui_view, "setAnimationDuration:", {0, 0x40590000u});  // 100.0 as a double
+    send(v, setter, args);
+    send(ui_view, "commitAnimations");
+  };
+  auto animate_layer = [&](GuestAddr layer) {
+    GuestAddr a = send(objc_class_by_name(*env, "CABasicAnimation"), "animationWithKeyPath:",
+                       {ns_string_from_utf8(*env, "opacity")});
+    send(a, "setDuration:", {0, 0x40590000u});
+    send(layer, "addAnimation:forKey:", {a, 0});
+  };
+  auto sublayer_of = [&](GuestAddr parent) {
+    GuestAddr l = send(objc_class_by_name(*env, "CALayer"), "layer");
+    send(l, "setFrame:", {word(0), word(0), word(10), word(10)});
+    send(parent, "addSublayer:", {l});
+    return l;
+  };
+  GuestAddr hidden = view("UIView", {{0, 0}, {100, 100}});
+  send(hidden, "setHidden:", {1});
+  send(window, "addSubview:", {hidden});
+  // A fresh view for each case: in no window, in the hidden view, under an opaque cover, shown.
+  auto loose = [&] { return view("UIView", {{0, 0}, {50, 50}}); };
+  auto in = [&](GuestAddr parent) {
+    GuestAddr v = view("UIView", {{200, 300}, {50, 50}});
+    send(parent, "addSubview:", {v});
+    return v;
+  };
+  GuestAddr cover = 0;
+  auto covered = [&] {
+    GuestAddr v = in(window);
+    cover = view("UIView", {{190, 290}, {100, 100}});
+    send(cover, "setBackgroundColor:", {color(1, 1, 1)});
+    send(window, "addSubview:", {cover});
+    return v;
+  };
+  struct Case {
+    const char* name;
+    std::function<GuestAddr()> start;  // answers the view to take out of the window afterwards
+    bool shows;
+  };
+  const Case cases[] = {
+      {"alpha in no window", [&] { GuestAddr v = loose(); animate(v, "setAlpha:", {word(0.5f)}); return v; }, false},
+      {"alpha in a hidden view", [&] { GuestAddr v = in(hidden); animate(v, "setAlpha:", {word(0.5f)}); return v; }, false},
+      {"alpha under a cover", [&] { GuestAddr v = covered(); animate(v, "setAlpha:", {word(0.5f)}); return v; }, false},
+      {"layer in a hidden view", [&] { GuestAddr v = in(hidden); animate_layer(send(v, "layer")); return v; }, false},
+      {"standalone layer in a hidden view",
+       [&] { GuestAddr v = in(hidden); animate_layer(sublayer_of(send(v, "layer"))); return v; }, false},
+      {"standalone layer under a hidden layer",
+       [&] {
+         GuestAddr v = in(window);
+         GuestAddr parent = sublayer_of(send(v, "layer"));
+         send(parent, "setHidden:", {1});
+         animate_layer(sublayer_of(parent));
+         return v;
+       },
+       false},
+      {"fading out", [&] { GuestAddr v = in(window); animate(v, "setAlpha:", {word(0)}); return v; }, true},
+      {"moving from under a cover",
+       [&] { GuestAddr v = covered(); animate(v, "setCenter:", {word(20), word(20)}); return v; }, true},
+      {"shown layer", [&] { GuestAddr v = in(window); animate_layer(sublayer_of(send(v, "layer"))); return v; }, true},
+  };
+  EXPECT_TRUE(slot());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settle();
+    GuestAddr v = c.start();
+    slot();  // the start's own change of the model
+    int composes = 0;
+    for (int i = 0; i < 3; ++i) composes += slot();
+    EXPECT_EQ(composes, c.shows ? 3 : 0);
+    // Its animation runs on where it cannot show.
+    for (GuestAddr gone : {v, std::exchange(cover, 0)})
+      if (gone) send(gone, "removeFromSuperview");
+  }
 }
 
 TEST_F(FrameSlots, ScreenshotOfASkippedSlotIsTheStillPicture) {
