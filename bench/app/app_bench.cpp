@@ -1,11 +1,15 @@
 // The application's costs on a private Xvfb display: starting a minimal UIKit app (a whole
-// `vornhaven run` process, window included, up to its first run-loop turn, where it exits), and
+// `vornhaven run` process, window included, up to its first run-loop turn, where it exits), the
+// bundled sample app from its start to its first composed frame (where a build of it exits), in
+// wall time and in the CPU time of the process and its threads, and
 // one frame tick with a host window and an empty window list, the turn of an idle app; one host
 // touch from the window's event queue to the touched view in a window of 100 views whose touched
 // view carries two recognizers, and the gesture step over 100 idle recognizers.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -27,19 +31,29 @@ extern char** environ;
 namespace vh {
 namespace {
 
-// Seconds from spawning the program to its exit with status 0; negative on a failure.
-double run_once(const std::string& work) {
-  std::string program = VH_APP_BENCH_VORNHAVEN, app = VH_APP_BENCH_APP;
+struct RunTimes {
+  double wall = -1, cpu = -1;  // seconds; negative on a failure
+};
+
+// The times from spawning the program on the app to its exit with status 0.
+RunTimes run_app(const std::string& work, std::string app) {
+  std::string program = VH_APP_BENCH_VORNHAVEN;
   char* argv[] = {program.data(), const_cast<char*>("run"), app.data(), const_cast<char*>("--work"),
                   const_cast<char*>(work.c_str()), nullptr};
   auto t0 = Clock::now();
   pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return {};
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   double s = seconds_since(t0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return {s, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
+
+// Seconds from spawning the program to its exit with status 0; negative on a failure.
+double run_once(const std::string& work) { return run_app(work, VH_APP_BENCH_APP).wall; }
 
 int run() {
   test::PrivateDisplay display;
@@ -54,6 +68,19 @@ int run() {
     return 1;
   }
   report("app.startup_to_first_tick_ms", best_of(5, [&] { return run_once(work); }) * 1e3, "ms");
+  {
+    RunTimes best{1e9, 1e9};
+    for (int i = 0; i < (bench_short() ? 1 : 5); ++i) {
+      RunTimes t = run_app(work, VH_APP_BENCH_SAMPLE_FIRST_FRAME);
+      if (t.wall < 0) {
+        std::fprintf(stderr, "bench_app: the sample did not reach its first frame and end cleanly\n");
+        return 1;
+      }
+      best = {std::min(best.wall, t.wall), std::min(best.cpu, t.cpu)};
+    }
+    report("app.sample_first_frame_ms", best.wall * 1e3, "ms");
+    report("app.sample_first_frame_cpu_ms", best.cpu * 1e3, "ms");
+  }
 
   test::ImageSpec spec;
   spec.code = {0xE12FFF1E};
