@@ -1,14 +1,17 @@
 #include "cli/emulator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "cli/emulation_thread.h"
 #include "cli/options.h"
 #include "app/app.h"
 #include "host/run_module.h"
 #include "runtime/process/env.h"
+#include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/core/stats.h"
 
@@ -21,6 +24,18 @@ std::variant<std::unique_ptr<Environment>, std::string> build(LoadedApp app) {
   auto built = env_new(std::move(app.bundle), std::move(app.image));
   if (auto* e = std::get_if<EmulatorError>(&built)) return e->display();
   return std::move(std::get<std::unique_ptr<Environment>>(built));
+}
+
+// Whether the app starts UIKit's application, which opens the window: it imports UIApplicationMain.
+bool starts_ui_application(const MachOImage& image) {
+  constexpr std::string_view kMain = "_UIApplicationMain";
+  auto named = [&](const auto& list) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& e) {
+      if constexpr (requires { e.symbol_name; }) return e.symbol_name == kMain;
+      else return e.name == kMain;
+    });
+  };
+  return named(image.symbols) || named(image.lazy_binds) || named(image.binds);
 }
 
 }  // namespace
@@ -70,6 +85,9 @@ std::optional<std::string> cli_run_app(LoadedApp app, const CliOptions& options)
   // The window, audio and notification code is loaded only by a run, when the app first asks for
   // one of them; that it is there is checked before the process is built.
   if (std::optional<std::string> missing = host_run_check()) return missing;
+  // An app that starts UIKit's application opens the window: its module and the GL display's
+  // driver load beside the building of the process, off the way to the first frame.
+  if (!env_plain_engine_requested() && starts_ui_application(app.image)) host_start_preparing_display();
   // The process is built and run on the one thread that then owns the CPU.
   std::optional<std::string> failure;
   cli_run_on_emulation_thread([&] { failure = run_app_here(std::move(app), options); });

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <future>
 #include <utility>
 #include <variant>
 
@@ -101,7 +102,28 @@ const HostRunModule& host_run() {
 
 bool host_run_loaded() { return loaded_module.load(std::memory_order_acquire) != nullptr; }
 
+namespace {
+
+// The preparation host_start_preparing_display started; the window's opening waits for its end.
+std::future<void>& display_preparation() {
+  static std::future<void> f;
+  return f;
+}
+
+}  // namespace
+
+void host_start_preparing_display() {
+  std::future<void>& f = display_preparation();
+  if (f.valid()) return;
+  host_keep_general_rasterizer();  // before the other thread exists
+  // A module that does not load is reported where the program first needs it, as without this.
+  f = std::async(std::launch::async, [] {
+    if (const HostRunModule* m = loaded().module) m->host_prepare_display();
+  });
+}
+
 HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height, bool full_size) {
+  if (std::future<void>& f = display_preparation(); f.valid()) f.wait();
   return host_run().host_open_window(std::move(title), width, height, full_size);
 }
 

@@ -39,6 +39,7 @@ void host_audio_device_close(uint32_t id);
   X(host_drawable_size)                      \
   X(host_window_takes_row_copies)            \
   X(host_window_keeps_frame)                 \
+  X(host_prepare_display)                    \
   X(host_store_window_order_renderbuffer)    \
   X(host_read_pixels)                        \
   X(host_take_redraw_request)                \

@@ -296,23 +296,6 @@ size_t host_choose_gl_config(std::span<const HostGlConfig> configs) {
 
 void* host_gl_proc_address(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
-namespace {
-
-// The software renderer draws into blue-green-red-alpha targets without depth or stencil (the
-// drawables of host_store_window_order_renderbuffer) with a rasterizer of its own that rounds
-// colours unlike its general one; asked before the renderer starts to keep to the general one, so
-// a drawable's pixels do not depend on its byte order. Other renderers ignore the variable.
-void keep_general_rasterizer() {
-  constexpr std::string_view kFlag = "no_rast_linear";
-  const char* set = std::getenv("LP_PERF");
-  std::string flags = set ? set : "";
-  if (flags.find(kFlag) != std::string::npos)
-    return;
-  flags += flags.empty() ? kFlag : "," + std::string(kFlag);
-  setenv("LP_PERF", flags.c_str(), 1);
-}
-
-}  // namespace
 
 uint32_t host_window_divisor(uint32_t width, uint32_t height, const HostFrame& frame, const HostRect& usable) {
   if (usable.w <= 0 || usable.h <= 0) return 1;
@@ -364,7 +347,7 @@ HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t heig
   if (std::optional<std::string> error = host_check_display()) return {nullptr, *error, true};
   if (event_loop_created.exchange(true))
     return {nullptr, "event loop: an event loop was already created in this process"};
-  keep_general_rasterizer();
+  host_keep_general_rasterizer();
   // The GL display is X11's: SDL is asked for its X11 driver (SDL_VIDEODRIVER still overrides).
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // Closing the window only asks to quit; the event loop ends on its own quit (a signal, a session end).
@@ -470,6 +453,17 @@ std::vector<uint8_t> host_read_pixels(HostWindow& w) {
   for (GLsizei y = 0; y < height; ++y)
     std::memcpy(&top_down[static_cast<size_t>(y) * row], &bottom_up[static_cast<size_t>(height - 1 - y) * row], row);
   return top_down;
+}
+
+void host_prepare_display() {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0')
+    return;
+  // The display the window's own initialization asks for: the same one, found made.
+  EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, EGL_DEFAULT_DISPLAY, nullptr);
+  if (display != EGL_NO_DISPLAY)
+    eglInitialize(display, nullptr, nullptr);
+  eglGetError();
 }
 
 bool host_window_keeps_frame(HostWindow& w) { return w.window && w.window->keeps_frame; }

@@ -132,6 +132,16 @@ struct HostWindowOpen {
   bool display_error = false;
 };
 
+// Starts, on a thread of its own, what opening the window waits for and needs nothing of it:
+// loading the run module and initializing the GL display (the renderer's driver); the window's
+// opening waits for it to end. For a run that will open the window, as early as it is known.
+void host_start_preparing_display();
+// The run module's part of it: the X11 GL display initialized (nothing without a display).
+void host_prepare_display();
+// Sets the renderer's environment for its general rasterizer (see window_record.cpp); before the
+// renderer starts and before any other thread runs that reads the environment.
+void host_keep_general_rasterizer();
+
 // Opens the window with its context current on the calling thread, at half the given size when
 // that with the window's frame does not fit the usable area of the screen it opens on, unless
 // `full_size` (a run that takes a screenshot keeps the device's pixels); placed by

@@ -231,6 +231,9 @@ TEST_F(FrameSlots, CaretBlinkComposesItsPartAlone) {
   send(window, "addSubview:", {field});
   send(field, "becomeFirstResponder");
   const CompositorState& c = compositor_state(*env);
+  // The window keeps its frames from the second one at its size on.
+  ca_compose_frame(*env);
+  ca_compose_frame(*env);
   for (int tries = 0; tries < 4; ++tries) {
     settle();
     const bool phase = caret_phase();
