@@ -444,6 +444,10 @@ std::vector<uint8_t> host_read_pixels(HostWindow& w) {
   gl.GetIntegerv(GL_PACK_ALIGNMENT, &pack_alignment);
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+  // Every draw ends before the read: with the software renderer's drawing threads busy on a
+  // loaded machine, the read-back otherwise took some tiles without the frame's last draw (an
+  // alert over an OpenGL ES picture came out missing in parts, about once in fifty runs).
+  gl.Finish();
   size_t row = static_cast<size_t>(width) * 4;
   std::vector<uint8_t> bottom_up(row * static_cast<size_t>(height));
   gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
