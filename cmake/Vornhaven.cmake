@@ -72,14 +72,14 @@ function(_vh_pch_target name)
   add_library(${name} OBJECT ${empty})
 endfunction()
 
-# Unity builds: a target's sources compile in groups of up to eight files that
+# Unity builds: a target's sources compile in groups of up to sixteen files that
 # tools/unity_groups.py finds safe to join (no name one file keeps to itself meets another file's
 # name), in about half the CPU time of compiling them one by one. -DVH_UNITY=OFF compiles every
 # file by itself. vh_unity_groups(TARGET SOURCES...) groups the .cpp sources given; those
 # already in a group, those marked SKIP_UNITY_BUILD_INCLUSION and those without the precompiled
 # header compile alone.
 option(VH_UNITY "Compile each library's and unit test program's sources in unity groups" ON)
-set(VH_UNITY_SIZE 8 CACHE STRING "The most sources in one unity group")
+set(VH_UNITY_SIZE 16 CACHE STRING "The most sources in one unity group")
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tools/unity_groups.py)
 function(vh_unity_groups target)
