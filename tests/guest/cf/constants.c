@@ -9,7 +9,9 @@ extern const CFStringRef NSFontAttributeName, NSErrorFailingURLStringKey, NSURLE
     UIKeyboardWillChangeFrameNotification, kCFStreamPropertySOCKSProxyHost, kCFProxyTypeNone;
 extern const double NSFoundationVersionNumber;
 extern const UInt32 kSecRandomDefault;
-extern const struct { SInt64 value; SInt32 timescale; UInt32 flags; SInt64 epoch; } kCMTimeZero;
+typedef struct { SInt64 value; SInt32 timescale; UInt32 flags; SInt64 epoch; } TestCMTime;
+extern const TestCMTime kCMTimeZero, kCMTimeInvalid, kCMTimeIndefinite, kCMTimePositiveInfinity,
+    kCMTimeNegativeInfinity;
 extern const float CATransform3DIdentity[16];
 
 /* CFNetwork's keys: each name with the text its constant holds. */
@@ -102,8 +104,12 @@ int main(void) {
            TEXT(kCFErrorDescriptionKey));
     printf("NSFoundationVersionNumber %.1f, kCFCoreFoundationVersionNumber %.1f, kSecRandomDefault %u\n",
            NSFoundationVersionNumber, kCFCoreFoundationVersionNumber, (unsigned)kSecRandomDefault);
-    printf("kCMTimeZero: value %lld, timescale %d, flags %u, epoch %lld\n", kCMTimeZero.value,
-           (int)kCMTimeZero.timescale, (unsigned)kCMTimeZero.flags, kCMTimeZero.epoch);
+    struct { const char *name; const TestCMTime *time; } times[] = {
+        {"kCMTimeZero", &kCMTimeZero}, {"kCMTimeInvalid", &kCMTimeInvalid}, {"kCMTimeIndefinite", &kCMTimeIndefinite},
+        {"kCMTimePositiveInfinity", &kCMTimePositiveInfinity}, {"kCMTimeNegativeInfinity", &kCMTimeNegativeInfinity}};
+    for (unsigned i = 0; i < sizeof times / sizeof times[0]; i++)
+        printf("%s: value %lld, timescale %d, flags %u, epoch %lld\n", times[i].name, times[i].time->value,
+               (int)times[i].time->timescale, (unsigned)times[i].time->flags, times[i].time->epoch);
     printf("CATransform3DIdentity:");
     for (int i = 0; i < 16; i++) printf(" %g", CATransform3DIdentity[i]);
     printf("\n");
