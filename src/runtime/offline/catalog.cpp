@@ -27,6 +27,7 @@ constexpr ModuleTables kModules[] = {
     {"AddressBook", &addressbook_functions, &addressbook_data_symbols},
     {"iAd", nullptr, &iad_data_symbols},
     {"StoreKit", nullptr, &storekit_data_symbols},
+    {"MessageUI", nullptr, &messageui_data_symbols},
 };
 
 }  // namespace

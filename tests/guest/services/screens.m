@@ -136,6 +136,8 @@ static void property_cases(void) {
 }
 
 static void composer_value_cases(void) {
+    printf("mail error domain %s, text availability notification %s\n", [MFMailComposeErrorDomain UTF8String],
+           [MFMessageComposeViewControllerTextMessageAvailabilityDidChangeNotification UTF8String]);
     printf("can send: mail %d, text %d, tweet %d\n", [MFMailComposeViewController canSendMail],
            [MFMessageComposeViewController canSendText], [TWTweetComposeViewController canSendTweet]);
     MFMessageComposeViewController *m = [[[MFMessageComposeViewController alloc] init] autorelease];

@@ -8,6 +8,7 @@
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_constants.h"
 #include "runtime/offline/gamekit/service_ui.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -151,8 +152,16 @@ const HostClassDescriptor kMessageuiClasses[] = {
     {"MFMessageComposeViewController", kMessageClassMethods, kMessageMethods, "UINavigationController"},
 };
 
+constexpr StringConstant kMessageuiStringConstants[] = {
+    {"_MFMailComposeErrorDomain", "MFMailComposeErrorDomain"},
+    {"_MFMessageComposeViewControllerTextMessageAvailabilityDidChangeNotification",
+     "MFMessageComposeViewControllerTextMessageAvailabilityDidChangeNotification"},
+};
+constexpr auto kMessageuiDataSymbols = string_constant_symbols<kMessageuiStringConstants>();
+
 }  // namespace
 
 std::span<const HostClassDescriptor> messageui_classes() { return kMessageuiClasses; }
+std::span<const DataSymbolEntry> messageui_data_symbols() { return kMessageuiDataSymbols; }
 
 }  // namespace vh

@@ -4,10 +4,13 @@
 #pragma once
 #include <span>
 
+#include "runtime/abi/host_fn.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {
 
 std::span<const HostClassDescriptor> messageui_classes();
+// The framework's error domain and notification name.
+std::span<const DataSymbolEntry> messageui_data_symbols();
 
 }  // namespace vh

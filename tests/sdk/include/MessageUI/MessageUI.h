@@ -7,6 +7,9 @@ typedef NSInteger MFMailComposeResult;
 enum { MessageComposeResultCancelled = 0, MessageComposeResultSent, MessageComposeResultFailed };
 typedef NSInteger MessageComposeResult;
 
+extern NSString *const MFMailComposeErrorDomain;
+extern NSString *const MFMessageComposeViewControllerTextMessageAvailabilityDidChangeNotification;
+
 @class MFMailComposeViewController, MFMessageComposeViewController;
 
 @protocol MFMailComposeViewControllerDelegate <NSObject>
