@@ -30,8 +30,17 @@ int main(void) {
     printf("newer request: granted %s, %s %d \"%s\"\n", granted ? "YES" : "NO", text([error domain]),
            (int)[error code], text([error localizedDescription]));
   }];
+  printf("account with an identifier: %p, with nil: %p\n", (void *)[store accountWithIdentifier:@"A1B2"],
+         (void *)[store accountWithIdentifier:nil]);
+  printf("error domain: %s\n", text(ACErrorDomain));
+  [store saveAccount:nil withCompletionHandler:^(BOOL success, NSError *error) {
+    calls++;
+    printf("save: success %s, %s %d \"%s\", main thread %s\n", success ? "YES" : "NO", text([error domain]),
+           (int)[error code], text([error localizedDescription]), [NSThread isMainThread] ? "YES" : "NO");
+  }];
+  [store saveAccount:nil withCompletionHandler:nil];
   printf("completions before the requests return: %d\n", calls);
-  [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.05]];
+  while (calls < 3) [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]];
   printf("completions after a turn: %d\n", calls);
   [pool release];
   return 0;

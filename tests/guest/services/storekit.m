@@ -107,6 +107,20 @@ static void payment_cases(void) {
     [fresh setQuantity:-3];
     printf("alloc/init payment: %p %d; quantity only: %p %d\n", (void *)[plain productIdentifier], (int)[plain quantity],
            (void *)[fresh productIdentifier], (int)[fresh quantity]);
+    NSMutableData *bytes = [NSMutableData dataWithBytes:"ab" length:2];
+    [m setRequestData:bytes];
+    [bytes appendBytes:"c" length:1];
+    printf("request data kept as a copy: %u bytes, fresh payment's %p\n", (unsigned)[[m requestData] length],
+           (void *)[fresh requestData]);
+    SKPayment *copy = [[m copy] autorelease];
+    SKMutablePayment *again = [[copy mutableCopy] autorelease];
+    [m setQuantity:7];
+    [m setRequestData:nil];
+    [again setProductIdentifier:@"other"];
+    printf("copy: class %s, not the original %d, %s %d %u bytes; its mutable copy: class %s, %s\n",
+           [NSStringFromClass([copy class]) UTF8String], copy != (id)m, [[copy productIdentifier] UTF8String],
+           (int)[copy quantity], (unsigned)[[copy requestData] length], [NSStringFromClass([again class]) UTF8String],
+           [[again productIdentifier] UTF8String]);
     SKProduct *p = [[[SKProduct alloc] init] autorelease];
     printf("app-made product: %p %p %p %p %p %d\n", (void *)[p productIdentifier], (void *)[p localizedTitle],
            (void *)[p localizedDescription], (void *)[p price], (void *)[p priceLocale], [p isDownloadable]);

@@ -17,6 +17,8 @@ namespace vh {
 
 namespace {
 
+constexpr std::string_view kAccountsErrorDomain = "com.apple.accounts";
+
 struct AcAccountTypeState {
   GuestAddr identifier = 0;  // owned copy, possibly nil
 };
@@ -40,6 +42,20 @@ GuestAddr ACAccountStore_accountsWithAccountType(Environment& env, GuestAddr, Gu
   return empty_array(env);
 }
 GuestAddr ACAccountStore_accounts(Environment& env, GuestAddr, GuestAddr) { return empty_array(env); }
+// The store holds no account, so no identifier names one.
+GuestAddr ACAccountStore_accountWithIdentifier(Environment&, GuestAddr, GuestAddr, GuestAddr) { return 0; }
+
+// ACErrorPermissionDenied: the store grants no access to accounts, so it saves none either.
+constexpr int32_t kPermissionDenied = 7;
+
+// The completion handler runs later from the main run loop with NO and the denial, as the
+// requests for access do.
+void ACAccountStore_saveAccount(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr block) {
+  const GuestAddr err =
+      ns_error_new(env, kAccountsErrorDomain, kPermissionDenied, "Access to accounts is not granted on this device.");
+  const GuestAddr args[] = {0, err};  // NO, the error
+  libc_defer_block_call_objects(env, block, args);
+}
 
 void ACAccountStore_requestAccess_completion(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr block) {
   const GuestAddr args[] = {0, 0};  // NO, nil
@@ -48,7 +64,7 @@ void ACAccountStore_requestAccess_completion(Environment& env, GuestAddr, GuestA
 
 void ACAccountStore_requestAccess_options_completion(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr,
                                                      GuestAddr block) {
-  const GuestAddr err = ns_error_new(env, "com.apple.accounts", 6, "No accounts of this type are set up on this device.");
+  const GuestAddr err = ns_error_new(env, kAccountsErrorDomain, 6, "No accounts of this type are set up on this device.");
   const GuestAddr args[] = {0, err};  // NO, the error
   libc_defer_block_call_objects(env, block, args);
 }
@@ -87,6 +103,8 @@ constexpr HostMethod kStore[] = {
     {"accountTypeWithAccountTypeIdentifier:", host_fn<&ACAccountStore_accountTypeWithAccountTypeIdentifier>},
     {"accountsWithAccountType:", host_fn<&ACAccountStore_accountsWithAccountType>},
     {"accounts", host_fn<&ACAccountStore_accounts>},
+    {"accountWithIdentifier:", host_fn<&ACAccountStore_accountWithIdentifier>, HostCallKind::leaf},
+    {"saveAccount:withCompletionHandler:", host_fn<&ACAccountStore_saveAccount>},
     {"requestAccessToAccountsWithType:withCompletionHandler:", host_fn<&ACAccountStore_requestAccess_completion>},
     {"requestAccessToAccountsWithType:options:completion:",
      host_fn<&ACAccountStore_requestAccess_options_completion>},
@@ -106,6 +124,7 @@ constexpr StringConstant kAccountsStringConstants[] = {
     {"_ACAccountTypeIdentifierTwitter", "com.apple.twitter"},
     {"_ACAccountTypeIdentifierFacebook", "com.apple.facebook"},
     {"_ACAccountStoreDidChangeNotification", "ACAccountStoreDidChangeNotification"},
+    {"_ACErrorDomain", "com.apple.accounts"},
 };
 constexpr auto kDataSymbols = string_constant_symbols<kAccountsStringConstants>();
 

@@ -88,7 +88,7 @@ GuestAddr SKPaymentQueue_transactions(Environment& env, GuestAddr, GuestAddr) {
 
 GuestAddr new_payment(Environment& env, GuestAddr cls, GuestAddr identifier_copy) {
   GuestAddr payment = objc_alloc_instance(env, cls);
-  objc_host_object_insert_skpayment(objc_runtime(env), payment, SkPaymentState{identifier_copy, 1});
+  objc_host_object_insert_skpayment(objc_runtime(env), payment, SkPaymentState{identifier_copy, 1, 0});
   return objc_autorelease(env, payment);
 }
 GuestAddr SKPayment_class_paymentWithProductIdentifier(Environment& env, GuestAddr cls, GuestAddr,
@@ -99,21 +99,41 @@ GuestAddr SKPayment_class_paymentWithProduct(Environment& env, GuestAddr cls, Gu
   GuestAddr identifier = objc_send_message(env, product, objc_intern_selector(env, "productIdentifier")).first;
   return new_payment(env, cls, objc_copy(env, identifier));
 }
-GuestAddr SKPayment_productIdentifier(Environment& env, GuestAddr self, GuestAddr) {
+// The object fields (owned copies): nil without state; a setter keeps a copy of its argument.
+template <GuestAddr SkPaymentState::*Field>
+GuestAddr payment_object(Environment& env, GuestAddr self, GuestAddr) {
   const SkPaymentState* s = objc_host_object_get_skpayment(objc_runtime(env), self);
-  return s ? s->product_identifier : 0;
+  return s ? s->*Field : 0;
+}
+template <GuestAddr SkPaymentState::*Field>
+void set_payment_object(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
+  GuestAddr copy = objc_copy(env, value);
+  SkPaymentState& s = objc_host_object_get_or_insert<SkPaymentState>(objc_runtime(env), self);
+  objc_release(env, std::exchange(s.*Field, copy));
 }
 int32_t SKPayment_quantity(Environment& env, GuestAddr self, GuestAddr) {
   const SkPaymentState* s = objc_host_object_get_skpayment(objc_runtime(env), self);
   return s ? s->quantity : 1;
 }
-void SKMutablePayment_setProductIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
-  GuestAddr copy = objc_copy(env, identifier);
-  SkPaymentState& s = objc_host_object_get_or_insert<SkPaymentState>(objc_runtime(env), self);
-  objc_release(env, std::exchange(s.product_identifier, copy));
-}
 void SKMutablePayment_setQuantity(Environment& env, GuestAddr self, GuestAddr, int32_t quantity) {
   objc_host_object_get_or_insert<SkPaymentState>(objc_runtime(env), self).quantity = quantity;
+}
+// A copy is a new payment of the given class with the same fields (its own copies of the
+// identifier and the data), so a later edit of a mutable payment leaves the copy as it was.
+GuestAddr copy_payment(Environment& env, GuestAddr self, std::string_view class_name) {
+  SkPaymentState from;
+  if (const SkPaymentState* s = objc_host_object_get_skpayment(objc_runtime(env), self)) from = *s;
+  GuestAddr payment = objc_alloc_instance(env, objc_class_by_name(env, class_name));
+  objc_host_object_insert_skpayment(
+      objc_runtime(env), payment,
+      SkPaymentState{objc_copy(env, from.product_identifier), from.quantity, objc_copy(env, from.request_data)});
+  return payment;
+}
+GuestAddr SKPayment_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return copy_payment(env, self, "SKPayment");
+}
+GuestAddr SKPayment_mutableCopyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return copy_payment(env, self, "SKMutablePayment");
 }
 
 // ---- SKPaymentTransaction ----
@@ -188,7 +208,8 @@ void SKStoreProductViewController_loadProduct(Environment& env, GuestAddr, Guest
 
 // ---- the class tables ----
 
-constexpr HostFn kPaymentDealloc = host_fn<&objc_dealloc_releasing<SkPaymentState, &SkPaymentState::product_identifier>>;
+constexpr HostFn kPaymentDealloc = host_fn<
+    &objc_dealloc_releasing<SkPaymentState, &SkPaymentState::product_identifier, &SkPaymentState::request_data>>;
 constexpr HostFn kTransactionDealloc = host_fn<&objc_dealloc_releasing<SkPaymentTransactionState,
                                     &SkPaymentTransactionState::payment,
                                     &SkPaymentTransactionState::error>>;
@@ -223,13 +244,17 @@ const HostMethod kPaymentClassMethods[] = {
     {"paymentWithProduct:", host_fn<&SKPayment_class_paymentWithProduct>},
 };
 const HostMethod kPaymentMethods[] = {
-    {"productIdentifier", host_fn<&SKPayment_productIdentifier>, HostCallKind::leaf},
+    {"productIdentifier", host_fn<&payment_object<&SkPaymentState::product_identifier>>, HostCallKind::leaf},
     {"quantity", host_fn<&SKPayment_quantity>, HostCallKind::leaf},
+    {"requestData", host_fn<&payment_object<&SkPaymentState::request_data>>, HostCallKind::leaf},
+    {"copyWithZone:", host_fn<&SKPayment_copyWithZone>},
+    {"mutableCopyWithZone:", host_fn<&SKPayment_mutableCopyWithZone>},
     {"dealloc", kPaymentDealloc},
 };
 const HostMethod kMutablePaymentMethods[] = {
-    {"setProductIdentifier:", host_fn<&SKMutablePayment_setProductIdentifier>},
+    {"setProductIdentifier:", host_fn<&set_payment_object<&SkPaymentState::product_identifier>>},
     {"setQuantity:", host_fn<&SKMutablePayment_setQuantity>, HostCallKind::leaf},
+    {"setRequestData:", host_fn<&set_payment_object<&SkPaymentState::request_data>>},
 };
 const HostMethod kTransactionMethods[] = {
     {"payment", host_fn<&SKPaymentTransaction_payment>, HostCallKind::leaf},

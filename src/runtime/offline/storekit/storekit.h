@@ -22,6 +22,7 @@ struct StoreKitState {
 struct SkPaymentState {
   GuestAddr product_identifier = 0;  // owned copy
   int32_t quantity = 1;
+  GuestAddr request_data = 0;  // owned copy
 };
 VH_HOST_STATE_ACCESSORS(SkPaymentState, skpayment)
 

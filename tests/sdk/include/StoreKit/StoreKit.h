@@ -28,11 +28,13 @@ typedef NSInteger SKPaymentTransactionState;
 + (id)paymentWithProduct:(SKProduct *)product;
 - (NSString *)productIdentifier;
 - (NSInteger)quantity;
+- (NSData *)requestData;
 @end
 
 @interface SKMutablePayment : SKPayment
 - (void)setProductIdentifier:(NSString *)identifier;
 - (void)setQuantity:(NSInteger)quantity;
+- (void)setRequestData:(NSData *)data;
 @end
 
 @interface SKPaymentTransaction : NSObject
