@@ -20,6 +20,7 @@
 #include "runtime/libc/stdlib.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/coder.h"
 #include "runtime/coredata/coredata.h"
 #include "runtime/coredata/internal.h"
 #include "runtime/foundation/data.h"
@@ -988,6 +989,45 @@ void Context_setRetainsRegistered(Environment& env, GuestAddr self, GuestAddr, b
   context_state(env, self).retains_registered = flag;
 }
 
+// A context's archive holds its settings alone: the coordinator, the parent, the undo manager, the
+// user info and the objects are not archived, since none of them comes back from an archive as
+// the same thing. A merge policy goes in when it is one of the named policies (a string).
+constexpr std::string_view kCodedConcurrency = "NSConcurrencyType";
+constexpr std::string_view kCodedStaleness = "NSStalenessInterval";
+constexpr std::string_view kCodedPropagates = "NSPropagatesDeletesAtEndOfEvent";
+constexpr std::string_view kCodedRetains = "NSRetainsRegisteredObjects";
+constexpr std::string_view kCodedMergePolicy = "NSMergePolicy";
+void Context_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const ManagedObjectContextState& c = context_state(env, self);
+  const uint32_t type = c.concurrency_type;
+  const double staleness = c.staleness_interval;
+  const bool propagates = c.propagates_deletes, retains = c.retains_registered;
+  const GuestAddr policy = c.merge_policy;
+  ns_coder_put_integer(env, coder, kCodedConcurrency, type);
+  ns_coder_put_double(env, coder, kCodedStaleness, staleness);
+  ns_coder_put_integer(env, coder, kCodedPropagates, propagates);
+  ns_coder_put_integer(env, coder, kCodedRetains, retains);
+  if (policy && objc_is_kind_of_class_named(env, policy, "NSString"))
+    ns_coder_put_object(env, coder, kCodedMergePolicy, policy);
+}
+bool context_coder_has(Environment& env, GuestAddr coder, std::string_view key) {
+  return objc_send_named(env, coder, "containsValueForKey:", {ns_string_intern(env, key)}) & 0xFF;
+}
+// A fresh context (of the archived concurrency type; an unknown one reads as confinement) with
+// the archived settings; a setting the archive lacks keeps its default.
+GuestAddr Context_initWithCoder(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr coder) {
+  const int64_t type = ns_coder_get_integer(env, coder, kCodedConcurrency);
+  Context_initWithConcurrencyType(env, self, cmd, type >= 0 && type <= 2 ? uint32_t(type) : 0);
+  if (context_coder_has(env, coder, kCodedStaleness))
+    context_state(env, self).staleness_interval = ns_coder_get_double(env, coder, kCodedStaleness);
+  if (context_coder_has(env, coder, kCodedPropagates))
+    context_state(env, self).propagates_deletes = ns_coder_get_integer(env, coder, kCodedPropagates) != 0;
+  context_state(env, self).retains_registered = ns_coder_get_integer(env, coder, kCodedRetains) != 0;
+  GuestAddr policy = ns_coder_get_object(env, coder, kCodedMergePolicy);
+  if (policy && objc_is_kind_of_class_named(env, policy, "NSString")) Context_setMergePolicy(env, self, cmd, policy);
+  return self;
+}
+
 uint64_t number_as_u64(std::optional<double> v) {
   if (!v || std::isnan(*v) || *v <= 0) return 0;
   return *v >= 18446744073709551615.0 ? UINT64_MAX : uint64_t(*v);
@@ -1159,6 +1199,8 @@ constexpr HostMethod kCoordinatorInstance[] = {
 constexpr HostMethod kContextInstance[] = {
     {"init", host_fn<&Context_init>},
     {"initWithConcurrencyType:", host_fn<&Context_initWithConcurrencyType>},
+    {"encodeWithCoder:", host_fn<&Context_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&Context_initWithCoder>},
     {"concurrencyType", host_fn<&Context_concurrencyType>},
     {"persistentStoreCoordinator", host_fn<&Context_coordinator>},
     {"setPersistentStoreCoordinator:", host_fn<&Context_setCoordinator>},

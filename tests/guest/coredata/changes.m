@@ -188,6 +188,16 @@ int main(void) {
     [[c userInfo] setObject:@"kept" forKey:@"note"];
     printf("settings kept: %d %.1f %s\n", [c mergePolicy] == NSMergeByPropertyObjectTrumpMergePolicy, [c stalenessInterval],
            [[[c userInfo] objectForKey:@"note"] UTF8String]);
+    [c setRetainsRegisteredObjects:YES];
+    NSManagedObjectContext *unarchived =
+        [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:c]];
+    printf("archived and back: class %s, policy %d, staleness %.1f, retains %d, propagates %d, coordinator %s, "
+           "user info %u keys, type %u\n",
+           [NSStringFromClass([unarchived class]) UTF8String], [[unarchived mergePolicy] isEqual:NSMergeByPropertyObjectTrumpMergePolicy],
+           [unarchived stalenessInterval], (int)[unarchived retainsRegisteredObjects], (int)[unarchived propagatesDeletesAtEndOfEvent],
+           [unarchived persistentStoreCoordinator] ? "set" : "nil", (unsigned)[[unarchived userInfo] count],
+           (unsigned)[unarchived concurrencyType]);
+    [c setRetainsRegisteredObjects:NO];
     printf("lock: try %d, try again on this thread %d\n", (int)[c tryLock], (int)[c tryLock]);
     [c unlock];
     [c unlock];
