@@ -421,13 +421,6 @@ constexpr std::string_view kHandleException = "NSFileHandleOperationException";
 constexpr std::string_view kBadReadReason = "*** -[NSConcreteFileHandle readDataOfLength:]: Bad file descriptor";
 constexpr std::string_view kBadWriteReason = "*** -[NSConcreteFileHandle writeData:]: Bad file descriptor";
 
-// The handle's host descriptor, raising when a host-file handle was closed; -1 for the fixed sources.
-int host_fd_or_raise(Environment& env, GuestAddr handle, std::string_view reason) {
-  NsFileHandleState& h = ns_file_handle_state(env, handle);
-  if (h.source != kNsFileHandleHostFile) return -1;
-  if (!h.file.open()) objc_raise_exception(env, kHandleException, std::string(reason));
-  return h.file.get();
-}
 
 GuestAddr fixed_handle(Environment& env, GuestAddr cls, int32_t source) {
   GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, cls));
@@ -482,7 +475,7 @@ void NSFileHandle_writeData(Environment& env, GuestAddr self, GuestAddr, GuestAd
   int32_t source = ns_file_handle_state(env, self).source;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (source == kNsFileHandleHostFile) {
-    int fd = host_fd_or_raise(env, self, kBadWriteReason);
+    int fd = ns_file_handle_fd_or_raise(env, self, kBadWriteReason);
     if (!host_write_all(fd, bytes.data(), bytes.size()))
       objc_raise_exception(env, kHandleException, std::string(kBadWriteReason));
   } else if (source == kNsFileHandleStdout) {
@@ -539,40 +532,11 @@ int32_t NSFileHandle_fileDescriptor(Environment& env, GuestAddr self, GuestAddr)
   return ns_file_handle_state(env, self).descriptor;
 }
 
-// ns_file_handle_read's bytes as a new autoreleased NSData. What the file holds past the position
-// is read straight into the data's guest buffer; only bytes beyond that (a file that grew
-// meanwhile, a source without a size) take the host copy of ns_file_handle_read.
-GuestAddr read_data(Environment& env, GuestAddr handle, bool limited, uint32_t limit) {
-  int fd = host_fd_or_raise(env, handle, kBadReadReason);
-  uint64_t want = fd < 0 ? 0 : std::min<uint64_t>(bytes_left(fd).value_or(0), limited ? limit : UINT32_MAX);
-  GuestAddr cls = objc_class_by_name(env, "NSData");
-  // With bytes to come, the data's first buffer is the one they are read into.
-  GuestAddr data = objc_autorelease(env, want ? objc_alloc_instance(env, cls) : ns_data_new_with_bytes(env, cls, {}));
-  if (fd < 0) return data;
-  uint64_t got = 0;
-  if (want) {
-    ns_data_reserve(env, data, want);
-    NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
-    std::span<uint8_t> dest = env_memory(env).writable(d->bytes, GuestSize(want));
-    for (ssize_t r = 0; got < want; got += uint64_t(r))
-      if ((r = host_read(fd, dest.data() + got, size_t(want - got))) <= 0) break;
-    d->length = GuestSize(got);
-    // A short read is the end, or a failure that keeps what came before it.
-    if (got < want || (limited && got == limit)) return data;
-  }
-  std::vector<uint8_t> rest = ns_file_handle_read(env, handle, limited, limited ? uint32_t(limit - got) : 0);
-  if (rest.empty()) return data;
-  ns_data_reserve(env, data, got + rest.size());
-  NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
-  env_memory(env).write_bytes(d->bytes + GuestSize(got), rest);
-  d->length = GuestSize(got + rest.size());
-  return data;
-}
 GuestAddr NSFileHandle_readDataOfLength(Environment& env, GuestAddr self, GuestAddr, uint32_t length) {
-  return read_data(env, self, true, length);
+  return ns_file_handle_read_data(env, self, true, length);
 }
 GuestAddr NSFileHandle_readDataToEndOfFile(Environment& env, GuestAddr self, GuestAddr) {
-  return read_data(env, self, false, 0);
+  return ns_file_handle_read_data(env, self, false, 0);
 }
 
 // ---- ports ----
@@ -618,25 +582,31 @@ GuestAddr NSMachPort_class_portWithMachPort_options(Environment& env, GuestAddr 
                                                     uint32_t) {
   return NSMachPort_class_portWithMachPort(env, self, cmd, number);
 }
-// A port goes into an archive only as a port object of a coder that carries ports: the coder is
-// asked with encodePortObject: and decodePortObject (which a keyed archiver does not answer).
-void require_port_coder(Environment& env, GuestAddr coder, std::string_view selector) {
+// A port, and a file handle (whose descriptor only a channel between processes could carry), goes
+// into an archive only as a port object of a coder that carries ports: the coder is asked with
+// encodePortObject: and decodePortObject (which a keyed archiver does not answer), and decoding
+// answers the object the coder gives back.
+void require_port_coder(Environment& env, GuestAddr coder, std::string_view selector, std::string_view what) {
   if (coder && objc_responds_to_selector_named(env, coder, selector)) return;
   const std::string cls(coder ? objc_class_name(objc_runtime(env), env_memory(env).read_u32(coder)) : "nil");
   objc_raise_exception(env, "NSInvalidArgumentException",
-                       "-[" + cls + " " + std::string(selector) +
-                           "]: unrecognized selector sent to instance; a port needs a coder that carries ports");
+                       "-[" + cls + " " + std::string(selector) + "]: unrecognized selector sent to instance; " +
+                           std::string(what) + " needs a coder that carries ports");
 }
-void NSPort_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
-  require_port_coder(env, coder, "encodePortObject:");
+template <const char* What>
+void encode_as_port(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  require_port_coder(env, coder, "encodePortObject:", What);
   objc_send_message(env, coder, objc_intern_selector(env, "encodePortObject:"), {self});
 }
-GuestAddr NSPort_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
-  require_port_coder(env, coder, "decodePortObject");
+template <const char* What>
+GuestAddr decode_as_port(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  require_port_coder(env, coder, "decodePortObject", What);
   GuestAddr port = objc_send_message(env, coder, objc_intern_selector(env, "decodePortObject")).first;
   objc_release(env, self);
   return objc_retain(env, port);
 }
+constexpr char kAPort[] = "a port";
+constexpr char kAFileHandle[] = "a file handle";
 GuestAddr NSPort_class_port(Environment& env, GuestAddr self, GuestAddr cmd) {
   GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
   return objc_autorelease(env, NSPort_init(env, obj, cmd));
@@ -732,6 +702,8 @@ constexpr HostMethod kHandleInstance[] = {
     {"initWithFileDescriptor:", host_fn<&NSFileHandle_initWithFileDescriptor>},
     {"initWithFileDescriptor:closeOnDealloc:", host_fn<&NSFileHandle_initWithFileDescriptor_closeOnDealloc>},
     {"truncateFileAtOffset:", host_fn<&NSFileHandle_truncateFileAtOffset>},
+    {"encodeWithCoder:", host_fn<&encode_as_port<kAFileHandle>>},
+    {"initWithCoder:", host_fn<&decode_as_port<kAFileHandle>>},
 };
 constexpr HostMethod kPortClass[] = {
     {"port", host_fn<&NSPort_class_port>},
@@ -742,8 +714,8 @@ constexpr HostMethod kPortInstance[] = {
     {"sendBeforeDate:msgid:components:from:reserved:", host_fn<&NSPort_sendBeforeDate_msgid>},
     // Ports are unique: a copy is the port itself.
     {"copyWithZone:", &host_stub_retain_self},
-    {"encodeWithCoder:", host_fn<&NSPort_encodeWithCoder>},
-    {"initWithCoder:", host_fn<&NSPort_initWithCoder>},
+    {"encodeWithCoder:", host_fn<&encode_as_port<kAPort>>},
+    {"initWithCoder:", host_fn<&decode_as_port<kAPort>>},
     // Messages go nowhere, so no sender keeps header space in them.
     {"reservedSpaceLength", &host_stub_return_zero},
     {"isValid", host_fn<&NSPort_isValid>, HostCallKind::leaf},
@@ -854,7 +826,7 @@ NsFileHandleState& ns_file_handle_state(Environment& env, GuestAddr handle) {
 }
 
 std::vector<uint8_t> ns_file_handle_read(Environment& env, GuestAddr handle, bool limited, uint32_t limit) {
-  int fd = host_fd_or_raise(env, handle, kBadReadReason);
+  int fd = ns_file_handle_fd_or_raise(env, handle, kBadReadReason);
   std::vector<uint8_t> out;
   if (fd < 0) return out;
   // The buffer grows with what arrives: by what the file still holds, at least a chunk at a
@@ -874,11 +846,48 @@ std::vector<uint8_t> ns_file_handle_read(Environment& env, GuestAddr handle, boo
 }
 
 uint64_t ns_file_handle_seek(Environment& env, GuestAddr handle, int origin, int64_t offset) {
-  int fd = host_fd_or_raise(env, handle, kBadReadReason);
+  int fd = ns_file_handle_fd_or_raise(env, handle, kBadReadReason);
   if (fd < 0) return 0;
   int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_END : SEEK_CUR;
   off_t pos = ::lseek(fd, off_t(offset), whence);
   return pos < 0 ? 0 : uint64_t(pos);
+}
+
+int ns_file_handle_fd_or_raise(Environment& env, GuestAddr handle, std::string_view reason) {
+  NsFileHandleState& h = ns_file_handle_state(env, handle);
+  if (h.source != kNsFileHandleHostFile) return -1;
+  if (!h.file.open()) objc_raise_exception(env, kHandleException, std::string(reason));
+  return h.file.get();
+}
+
+// What the file holds past the position is read straight into the data's guest buffer; only
+// bytes beyond that (a file that grew meanwhile, a source without a size) take the host copy of
+// ns_file_handle_read.
+GuestAddr ns_file_handle_read_data(Environment& env, GuestAddr handle, bool limited, uint32_t limit) {
+  int fd = ns_file_handle_fd_or_raise(env, handle, kBadReadReason);
+  uint64_t want = fd < 0 ? 0 : std::min<uint64_t>(bytes_left(fd).value_or(0), limited ? limit : UINT32_MAX);
+  GuestAddr cls = objc_class_by_name(env, "NSData");
+  // With bytes to come, the data's first buffer is the one they are read into.
+  GuestAddr data = objc_autorelease(env, want ? objc_alloc_instance(env, cls) : ns_data_new_with_bytes(env, cls, {}));
+  if (fd < 0) return data;
+  uint64_t got = 0;
+  if (want) {
+    ns_data_reserve(env, data, want);
+    NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
+    std::span<uint8_t> dest = env_memory(env).writable(d->bytes, GuestSize(want));
+    for (ssize_t r = 0; got < want; got += uint64_t(r))
+      if ((r = host_read(fd, dest.data() + got, size_t(want - got))) <= 0) break;
+    d->length = GuestSize(got);
+    // A short read is the end, or a failure that keeps what came before it.
+    if (got < want || (limited && got == limit)) return data;
+  }
+  std::vector<uint8_t> rest = ns_file_handle_read(env, handle, limited, limited ? uint32_t(limit - got) : 0);
+  if (rest.empty()) return data;
+  ns_data_reserve(env, data, got + rest.size());
+  NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
+  env_memory(env).write_bytes(d->bytes + GuestSize(got), rest);
+  d->length = GuestSize(got + rest.size());
+  return data;
 }
 
 std::span<const HostClassDescriptor> foundation_io_classes() { return kIoClasses; }

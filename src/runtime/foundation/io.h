@@ -168,6 +168,12 @@ NsFileHandleState& ns_file_handle_state(Environment& env, GuestAddr handle);
 std::vector<uint8_t> ns_file_handle_read(Environment& env, GuestAddr handle, bool limited, uint32_t limit);
 // Seeks a host-file handle (origin 0 start, 1 end, 2 current); the new position or 0.
 uint64_t ns_file_handle_seek(Environment& env, GuestAddr handle, int origin, int64_t offset);
+// The handle's host descriptor; -1 for the fixed sources; a closed host-file handle raises
+// NSFileHandleOperationException with the reason given.
+int ns_file_handle_fd_or_raise(Environment& env, GuestAddr handle, std::string_view reason);
+// ns_file_handle_read's bytes as a new autoreleased NSData (what readDataOfLength: and
+// readDataToEndOfFile answer).
+GuestAddr ns_file_handle_read_data(Environment& env, GuestAddr handle, bool limited, uint32_t limit);
 
 // Everything an input stream gives, read with read:maxLength: sent to it (any class) until it
 // answers 0 or less; an endless stream stops with the guest heap's own exhaustion once the bytes
@@ -186,7 +192,8 @@ void ns_stream_deliver_pending_events(Environment& env);
 
 std::span<const HostClassDescriptor> foundation_io_classes();
 // The run-loop side (io_runloop.cpp): NSStream's and NSPort's scheduling, NSPort's invalidate
-// and dealloc, NSRunLoop's addPort:forMode: and removePort:forMode:.
+// and dealloc, NSRunLoop's addPort:forMode: and removePort:forMode:, NSFileHandle's background
+// reads, waits and accepts.
 std::span<const HostCategoryDescriptor> foundation_io_categories();
 
 }  // namespace vh

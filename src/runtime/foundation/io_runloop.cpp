@@ -1,7 +1,13 @@
-// Streams and ports in the run loop: NSStream's scheduling and the main run loop's delivery of
-// stream events, NSPort's run-loop bookkeeping and NSRunLoop's port methods. These are host
-// categories on the classes of io.cpp, so the stream and file-handle core links without the
-// run loop.
+// Streams, ports and file handles in the run loop: NSStream's scheduling and the main run loop's
+// delivery of stream events, NSPort's run-loop bookkeeping and NSRunLoop's port methods, and
+// NSFileHandle's background reads, waits and accepts. These are host categories on the classes of
+// io.cpp, so the stream and file-handle core links without the run loop.
+//
+// A background operation does its work at once: every handle here is a file, a standard stream
+// or the null device, which never keep a reader waiting (a standard stream and the null device
+// read nothing). Its notification, with the handle as its object, is posted from the run loop of
+// the thread that asked, at that run loop's next pass, as a background thread's completion
+// would arrive. The modes are taken as given: the run loops here run every source in every mode.
 //
 // Ports are only recorded: nothing is ever delivered to a port. Each entry of scheduled_ports
 // knows whether addPort:forMode: took a retain for it, and only such an entry gives one back.
@@ -9,7 +15,11 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
+#include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/io.h"
+#include "runtime/foundation/notification.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/string.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -90,6 +100,77 @@ void NSRunLoop_removePort(Environment& env, GuestAddr, GuestAddr, GuestAddr port
   if (unlist_port(env, port)) objc_release(env, port);
 }
 
+// ---- file handles ----
+
+constexpr int32_t kNotASocket = 38;  // ENOTSOCK
+constexpr int32_t kBadDescriptor = 9;  // EBADF
+
+std::string bad_descriptor_reason(std::string_view method) {
+  return "*** -[NSConcreteFileHandle " + std::string(method) + "]: Bad file descriptor";
+}
+
+// Posts the notification of the handle from the calling thread's run loop at its next pass.
+void post_from_run_loop(Environment& env, GuestAddr handle, std::string_view name, std::span<const NsPair> info) {
+  GuestAddr user_info = 0;
+  if (!info.empty()) user_info = objc_autorelease(env, ns_dictionary_from_pairs(env, info));
+  GuestAddr note = ns_notification_new_autoreleased(env, ns_string_intern(env, name), handle, user_info);
+  GuestAddr center = objc_send_named(env, objc_class_by_name(env, "NSNotificationCenter"), "defaultCenter");
+  ns_schedule_perform_after_delay(env, center, objc_intern_selector(env, "postNotification:"), note, 0);
+}
+
+// What availableData reads (to the end of a file), or readDataToEndOfFile, under the data key.
+void read_and_notify(Environment& env, GuestAddr self, std::string_view method, std::string_view name) {
+  ns_file_handle_fd_or_raise(env, self, bad_descriptor_reason(method));
+  const NsPair item[] = {{ns_string_intern(env, "NSFileHandleNotificationDataItem"),
+                          ns_file_handle_read_data(env, self, false, 0)}};
+  post_from_run_loop(env, self, name, item);
+}
+void NSFileHandle_readInBackgroundAndNotifyForModes(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  read_and_notify(env, self, "readInBackgroundAndNotifyForModes:", "NSFileHandleReadCompletionNotification");
+}
+void NSFileHandle_readToEndOfFileInBackgroundAndNotifyForModes(Environment& env, GuestAddr self, GuestAddr,
+                                                               GuestAddr) {
+  read_and_notify(env, self, "readToEndOfFileInBackgroundAndNotifyForModes:",
+                  "NSFileHandleReadToEndOfFileCompletionNotification");
+}
+// A file, a standard stream and the null device always have data (or their end) to read.
+void NSFileHandle_waitForDataInBackgroundAndNotifyForModes(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  ns_file_handle_fd_or_raise(env, self, bad_descriptor_reason("waitForDataInBackgroundAndNotifyForModes:"));
+  post_from_run_loop(env, self, "NSFileHandleDataAvailableNotification", {});
+}
+// No handle here is a listening socket (a handle is only ever made on a file, a standard stream
+// or the null device, and the device's sockets never take a connection), so the accept fails as
+// accept() does on such a descriptor: the notification carries no new handle and the error
+// number under "NSFileHandleError", ENOTSOCK, or EBADF for a closed file.
+void NSFileHandle_acceptConnectionInBackgroundAndNotifyForModes(Environment& env, GuestAddr self, GuestAddr,
+                                                                GuestAddr) {
+  const NsFileHandleState& h = ns_file_handle_state(env, self);
+  const int32_t error = h.source == kNsFileHandleHostFile && !h.file.open() ? kBadDescriptor : kNotASocket;
+  const NsPair item[] = {{ns_string_intern(env, "NSFileHandleError"),
+                          ns_number_new_autoreleased(env, NumberValue::of_int(error))}};
+  post_from_run_loop(env, self, "NSFileHandleConnectionAcceptedNotification", item);
+}
+// The forms without modes run in the default mode.
+template <void (*WithModes)(Environment&, GuestAddr, GuestAddr, GuestAddr)>
+void in_default_mode(Environment& env, GuestAddr self, GuestAddr cmd) {
+  WithModes(env, self, cmd, 0);
+}
+
+constexpr HostMethod kFileHandleMethods[] = {
+    {"readInBackgroundAndNotify", host_fn<&in_default_mode<&NSFileHandle_readInBackgroundAndNotifyForModes>>},
+    {"readInBackgroundAndNotifyForModes:", host_fn<&NSFileHandle_readInBackgroundAndNotifyForModes>},
+    {"readToEndOfFileInBackgroundAndNotify",
+     host_fn<&in_default_mode<&NSFileHandle_readToEndOfFileInBackgroundAndNotifyForModes>>},
+    {"readToEndOfFileInBackgroundAndNotifyForModes:",
+     host_fn<&NSFileHandle_readToEndOfFileInBackgroundAndNotifyForModes>},
+    {"waitForDataInBackgroundAndNotify",
+     host_fn<&in_default_mode<&NSFileHandle_waitForDataInBackgroundAndNotifyForModes>>},
+    {"waitForDataInBackgroundAndNotifyForModes:", host_fn<&NSFileHandle_waitForDataInBackgroundAndNotifyForModes>},
+    {"acceptConnectionInBackgroundAndNotify",
+     host_fn<&in_default_mode<&NSFileHandle_acceptConnectionInBackgroundAndNotifyForModes>>},
+    {"acceptConnectionInBackgroundAndNotifyForModes:",
+     host_fn<&NSFileHandle_acceptConnectionInBackgroundAndNotifyForModes>},
+};
 constexpr HostMethod kStreamMethods[] = {
     {"scheduleInRunLoop:forMode:", host_fn<&NSStream_scheduleInRunLoop>},
     {"removeFromRunLoop:forMode:", host_fn<&NSStream_removeFromRunLoop>},
@@ -108,6 +189,7 @@ constexpr HostCategoryDescriptor kIoRunloopCategories[] = {
     {"NSStream", {}, kStreamMethods},
     {"NSPort", {}, kPortMethods},
     {"NSRunLoop", {}, kRunLoopMethods},
+    {"NSFileHandle", {}, kFileHandleMethods},
 };
 
 }  // namespace

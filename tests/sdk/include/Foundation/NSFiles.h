@@ -16,6 +16,13 @@ extern NSString *const NSFileSystemNodes;
 extern NSString *const NSFileSystemFreeNodes;
 extern NSString *const NSFileSystemNumber;
 extern NSString *const NSFileHandleOperationException;
+extern NSString *const NSFileHandleReadCompletionNotification;
+extern NSString *const NSFileHandleReadToEndOfFileCompletionNotification;
+extern NSString *const NSFileHandleConnectionAcceptedNotification;
+extern NSString *const NSFileHandleDataAvailableNotification;
+extern NSString *const NSFileHandleNotificationDataItem;
+extern NSString *const NSFileHandleNotificationFileHandleItem;
+extern NSString *const NSFileHandleNotificationMonitorModes;
 extern NSString *const NSPOSIXErrorDomain;
 
 typedef NSUInteger NSSearchPathDirectory;
@@ -147,7 +154,7 @@ enum {
 - (BOOL)hasSpaceAvailable;
 @end
 
-@interface NSFileHandle : NSObject
+@interface NSFileHandle : NSObject <NSCoding>
 + (id)fileHandleWithStandardInput;
 + (id)fileHandleWithStandardOutput;
 + (id)fileHandleWithStandardError;
@@ -171,6 +178,14 @@ enum {
 - (id)initWithFileDescriptor:(int)fd;
 - (id)initWithFileDescriptor:(int)fd closeOnDealloc:(BOOL)closeopt;
 - (void)truncateFileAtOffset:(unsigned long long)offset;
+- (void)readInBackgroundAndNotify;
+- (void)readInBackgroundAndNotifyForModes:(NSArray *)modes;
+- (void)readToEndOfFileInBackgroundAndNotify;
+- (void)readToEndOfFileInBackgroundAndNotifyForModes:(NSArray *)modes;
+- (void)waitForDataInBackgroundAndNotify;
+- (void)waitForDataInBackgroundAndNotifyForModes:(NSArray *)modes;
+- (void)acceptConnectionInBackgroundAndNotify;
+- (void)acceptConnectionInBackgroundAndNotifyForModes:(NSArray *)modes;
 @end
 
 @interface NSPort : NSObject <NSCopying, NSCoding>
