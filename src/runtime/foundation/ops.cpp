@@ -695,6 +695,27 @@ void ns_operation_queue_call_block(Environment& env, GuestAddr queue, GuestAddr 
   objc_release(env, op);
 }
 
+void ns_operation_queue_send_message(Environment& env, GuestAddr queue, GuestAddr target, GuestAddr selector,
+                                     std::span<const uint32_t> words) {
+  GuestAddr signature = send1(env, target, "methodSignatureForSelector:", selector);
+  if (!signature) return;
+  GuestAddr inv = send1(env, objc_class_by_name(env, "NSInvocation"), "invocationWithMethodSignature:", signature);
+  send1(env, inv, "setTarget:", target);
+  send1(env, inv, "setSelector:", selector);
+  GuestHeap& heap = env_heap(env);
+  GuestAddr cell = heap.alloc(4);
+  for (size_t i = 0; i < words.size(); i++) {
+    env.mem().write_u32(cell, words[i]);
+    const uint32_t args[] = {cell, uint32_t(i + 2)};
+    send(env, inv, "setArgument:atIndex:", args);
+  }
+  heap.free(cell);
+  GuestAddr op = objc_alloc_instance(env, objc_class_by_name(env, "NSInvocationOperation"));
+  op = send1(env, op, "initWithInvocation:", inv);
+  ns_operation_queue_add(env, queue, op);
+  objc_release(env, op);
+}
+
 std::span<const HostClassDescriptor> foundation_ops_classes() { return kOpsClasses; }
 
 }  // namespace vh

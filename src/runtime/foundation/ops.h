@@ -91,6 +91,12 @@ bool ns_operation_queue_is_live(Environment& env, GuestAddr queue);
 void ns_operation_queue_call_block(Environment& env, GuestAddr queue, GuestAddr block,
                                    std::span<const uint32_t> words, std::span<const GuestAddr> retain);
 
+// Sends the message (the argument words after self and _cmd, one word each) to the target as an
+// NSInvocationOperation added to the queue, its arguments retained until it has run; nothing when
+// the target has no method for the selector.
+void ns_operation_queue_send_message(Environment& env, GuestAddr queue, GuestAddr target, GuestAddr selector,
+                                     std::span<const uint32_t> words);
+
 std::span<const HostClassDescriptor> foundation_ops_classes();
 
 }  // namespace vh

@@ -239,12 +239,20 @@ void start_connection(Environment& env, GuestAddr connection) {
     ns_url_protocol_start_loading(env, connection, *protocol, request);
     return;
   }
-  ns_schedule_perform_after_delay(env, connection, objc_intern_selector(env, kDeliverFailure), 0, 0.0);
+  // With a delegate queue the failure runs on the queue, which needs no run loop of the caller.
+  const GuestAddr deliver = objc_intern_selector(env, kDeliverFailure);
+  s = connection_state(env, connection);  // the protocols' answers ran guest code
+  if (s && s->delegate_queue) {
+    const uint32_t nil_argument[] = {0};
+    ns_operation_queue_send_message(env, s->delegate_queue, connection, deliver, nil_argument);
+    return;
+  }
+  ns_schedule_perform_after_delay(env, connection, deliver, 0, 0.0);
 }
 
 GuestAddr init_connection(Environment& env, GuestAddr self, GuestAddr request, GuestAddr delegate, bool start) {
   objc_host_object_insert_nsurlconnection(
-      objc_runtime(env), self, NsUrlConnectionState{objc_retain(env, request), objc_retain(env, delegate), false});
+      objc_runtime(env), self, NsUrlConnectionState{objc_retain(env, request), objc_retain(env, delegate), false, 0});
   if (start) start_connection(env, self);
   return self;
 }
@@ -272,6 +280,12 @@ void NSURLConnection_cancel(Environment& env, GuestAddr self, GuestAddr) {
   if (NsUrlConnectionState* s = connection_state(env, self)) s->cancelled = true;
 }
 void NSURLConnection_nothing(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {}
+void NSURLConnection_setDelegateQueue(Environment& env, GuestAddr self, GuestAddr, GuestAddr queue) {
+  NsUrlConnectionState* s = connection_state(env, self);
+  if (!s) return;
+  objc_retain(env, queue);
+  objc_release(env, std::exchange(s->delegate_queue, queue));
+}
 
 void NSURLConnection_deliverFailure(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   NsUrlConnectionState* s = connection_state(env, self);
@@ -284,12 +298,28 @@ void NSURLConnection_deliverFailure(Environment& env, GuestAddr self, GuestAddr,
     objc_send_message(env, delegate, sel, {self, error});
 }
 
+}  // namespace
+
+void ns_url_connection_send_delegate(Environment& env, GuestAddr connection, GuestAddr delegate, GuestAddr selector,
+                                     std::span<const uint32_t> args) {
+  std::vector<uint32_t> words{connection};
+  words.insert(words.end(), args.begin(), args.end());
+  const NsUrlConnectionState* s = connection_state(env, connection);
+  if (s && s->delegate_queue)
+    ns_operation_queue_send_message(env, s->delegate_queue, delegate, selector, words);
+  else
+    objc_send_message(env, delegate, selector, words);
+}
+
+namespace {
+
 void NSURLConnection_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ns_url_protocol_detach_connection(env, self);
   if (NsUrlConnectionState* s = connection_state(env, self)) {
     const NsUrlConnectionState st = *s;
     objc_release(env, st.request);
     objc_release(env, st.delegate);
+    objc_release(env, st.delegate_queue);
   }
   objc_free_object(env, self);
 }
@@ -381,6 +411,7 @@ constexpr HostMethod kConnectionInstanceMethods[] = {
     {"cancel", host_fn<&NSURLConnection_cancel>},
     {"scheduleInRunLoop:forMode:", host_fn<&NSURLConnection_nothing>, HostCallKind::leaf},
     {"unscheduleFromRunLoop:forMode:", host_fn<&NSURLConnection_nothing>, HostCallKind::leaf},
+    {"setDelegateQueue:", host_fn<&NSURLConnection_setDelegateQueue>},
     {kDeliverFailure, host_fn<&NSURLConnection_deliverFailure>},
     {"dealloc", host_fn<&NSURLConnection_dealloc>},
 };

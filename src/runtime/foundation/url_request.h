@@ -38,8 +38,15 @@ struct NsUrlConnectionState {
   GuestAddr request = 0;
   GuestAddr delegate = 0;
   bool cancelled = false;
+  // setDelegateQueue:'s queue (retained): the delegate's messages then run as its operations.
+  GuestAddr delegate_queue = 0;
 };
 VH_HOST_STATE_ACCESSORS(NsUrlConnectionState, nsurlconnection)
+
+// Sends a delegate message of the connection, (connection, args...): at once, or as an operation
+// on the connection's delegate queue when it has one.
+void ns_url_connection_send_delegate(Environment& env, GuestAddr connection, GuestAddr delegate, GuestAddr selector,
+                                     std::span<const uint32_t> args);
 
 // The offline error every failing load reports (NSURLErrorDomain -1009), autoreleased.
 GuestAddr ns_url_offline_error(Environment& env);

@@ -141,9 +141,7 @@ void client_forward(Environment& env, GuestAddr client, std::string_view selecto
   const GuestAddr delegate = c->delegate;
   const GuestAddr sel = objc_intern_selector(env, selector);
   if (!objc_cached_method_lookup(rt, isa_of(env, delegate), sel)) return;
-  std::vector<uint32_t> words{connection};
-  words.insert(words.end(), args.begin(), args.end());
-  objc_send_message(env, delegate, sel, words);
+  ns_url_connection_send_delegate(env, connection, delegate, sel, std::span<const uint32_t>(args.begin(), args.size()));
 }
 
 void Client_didReceiveResponse(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr response, uint32_t) {

@@ -38,6 +38,33 @@ static void headers(const char *label, NSURLRequest *r) {
 }
 @end
 
+/* Where a delegate queue's failure arrives: the thread and the queue it runs on. */
+@interface QueueRecorder : NSObject {
+  @public
+    NSOperationQueue *expected;
+    int calls;
+}
+@end
+@implementation QueueRecorder
+- (void)connection:(NSURLConnection *)c didFailWithError:(NSError *)e {
+    calls++;
+    printf("  queue delegate: didFail %d, main thread %d, on the delegate queue %d\n", (int)[e code],
+           [NSThread isMainThread], [NSOperationQueue currentQueue] == expected);
+}
+@end
+
+static void queue_case(const char *label, NSURLRequest *r, NSOperationQueue *q) {
+    QueueRecorder *d = [[[QueueRecorder alloc] init] autorelease];
+    d->expected = q;
+    NSURLConnection *c = [[NSURLConnection alloc] initWithRequest:r delegate:d startImmediately:NO];
+    [c setDelegateQueue:q];
+    [c start];
+    printf("%s: during start %d\n", label, d->calls);
+    while (!d->calls) [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]];
+    [q waitUntilAllOperationsAreFinished];
+    [c release];
+}
+
 static Recorder *recorder(const char *tag) {
     Recorder *r = [[[Recorder alloc] init] autorelease];
     r->tag = tag;
@@ -174,6 +201,10 @@ int main(void) {
         turn();
         printf("only connectionDidFinishLoading: nothing\n");
         [c4 release];
+
+        /* With a delegate queue the failure arrives as an operation on it. */
+        queue_case("private delegate queue", r, [[[NSOperationQueue alloc] init] autorelease]);
+        queue_case("main delegate queue", r, [NSOperationQueue mainQueue]);
 
         /* The synchronous call fails at once. */
         printf("sync NULL pointers: %s\n",

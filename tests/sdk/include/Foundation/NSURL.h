@@ -100,6 +100,7 @@ typedef NSUInteger NSURLRequestCachePolicy;
 - (void)cancel;
 - (void)scheduleInRunLoop:(NSRunLoop *)loop forMode:(NSString *)mode;
 - (void)unscheduleFromRunLoop:(NSRunLoop *)loop forMode:(NSString *)mode;
+- (void)setDelegateQueue:(NSOperationQueue *)queue;
 - (NSURLRequest *)originalRequest;
 - (NSURLRequest *)currentRequest;
 @end
