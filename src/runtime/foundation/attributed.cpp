@@ -109,6 +109,7 @@ void ns_attributed_string_set_contents(Environment& env, GuestAddr obj, std::u16
   if (NsAttributedStringState* s = state_of(env, obj)) old = std::move(s->attributes);
   objc_host_object_insert_nsattributedstring(objc_runtime(env), obj,
                                              NsAttributedStringState{std::move(text), std::move(attributes)});
+  ns_attributed_string_update_views(env, obj);
   for (GuestAddr id : old)
     if (id) objc_release(env, id);
 }

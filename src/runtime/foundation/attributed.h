@@ -8,6 +8,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,16 @@ uint32_t ns_attributed_string_check_range(Environment& env, GuestAddr obj, uint3
 // A copy of the object's contents; empty for an object without them.
 NsAttributedStringState ns_attributed_string_contents(Environment& env, GuestAddr obj);
 
+// The mutable strings that mutableString handed out, each a live view of its attributed string:
+// a view holds a reference to its attributed string, and the attributed string's text is laid
+// into every view of it whenever its contents change.
+struct AttributedStringViews {
+  std::map<GuestAddr, std::vector<GuestAddr>> views_of;  // attributed string -> its views
+  std::map<GuestAddr, GuestAddr> owner_of;               // view -> its attributed string
+};
+// Lays the attributed string's text into every view of it (attributed_edit.cpp).
+void ns_attributed_string_update_views(Environment& env, GuestAddr obj);
+
 // The thirteen words of a paragraph style: ten floats (as their bits), alignment, line-break
 // mode and writing direction.
 struct NsParagraphStyleState {
@@ -50,7 +61,7 @@ struct NsParagraphStyleState {
 VH_HOST_STATE_ACCESSORS(NsParagraphStyleState, nsparagraphstyle)
 
 std::span<const HostClassDescriptor> foundation_attributed_classes();
-// NSMutableAttributedString (attributed_edit.cpp).
+// NSMutableAttributedString and the class of its mutableString views (attributed_edit.cpp).
 std::span<const HostClassDescriptor> foundation_attributed_edit_classes();
 
 }  // namespace vh

@@ -1,6 +1,9 @@
 // NSMutableAttributedString: every edit works on a copy of the contents and installs the result
 // in one piece; text edits splice units and ids, attribute edits map each distinct dictionary of
-// the range once.
+// the range once. Its mutableString views are mutable strings whose every edit is sent to the
+// attributed string as the one replaceCharactersInRange:withString: it amounts to, so the
+// attributes follow that method's rules; the view's own text is the attributed string's, laid
+// into it whenever the attributed string changes.
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -10,11 +13,16 @@
 #include "runtime/foundation/attributed.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/range.h"
+#include "runtime/core/env.h"
+#include "runtime/core/pending_frees.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_search.h"
+#include "runtime/foundation/string_text.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
 
 namespace vh {
 
@@ -134,6 +142,90 @@ void NSMutableAttributedString_removeAttribute(Environment& env, GuestAddr self,
   });
 }
 
+// ---- the mutableString views
+
+constexpr std::string_view kViewClass = "NSMutableAttributedStringText";
+
+AttributedStringViews& views(Environment& env) { return env_state<AttributedStringViews>(env); }
+
+GuestAddr NSMutableAttributedString_mutableString(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr view = objc_alloc_instance(env, objc_class_by_name(env, kViewClass));
+  ns_string_replace_text(env, view, ns_text_from_units(ns_attributed_string_contents(env, self).text));
+  objc_retain(env, self);
+  views(env).views_of[self].push_back(view);
+  views(env).owner_of[view] = self;
+  return objc_autorelease(env, view);
+}
+
+GuestAddr owner_of(Environment& env, GuestAddr view) {
+  auto& owners = views(env).owner_of;
+  auto it = owners.find(view);
+  return it == owners.end() ? 0 : it->second;
+}
+uint32_t view_length(Environment& env, GuestAddr view) { return uint32_t(ns_string_units(env, view)->size()); }
+// The one edit: the attributed string's replaceCharactersInRange:withString:, sent to it, with its
+// range checked first, as that method checks it.
+void replace_in_owner(Environment& env, GuestAddr view, uint32_t location, uint32_t length, GuestAddr text) {
+  const GuestAddr owner = owner_of(env, view);
+  ns_attributed_string_check_range(env, owner, location, length, "replaceCharactersInRange:withString:");
+  objc_send_named(env, owner, "replaceCharactersInRange:withString:", {location, length, text});
+}
+
+void View_replaceCharactersInRange(Environment& env, GuestAddr self, GuestAddr, NsRange r, GuestAddr text) {
+  replace_in_owner(env, self, r.location, r.length, text);
+}
+void View_appendString(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
+  replace_in_owner(env, self, view_length(env, self), 0, text);
+}
+void View_appendFormat(Environment& env, GuestAddr self, GuestAddr, GuestAddr format, GuestVarArgs args) {
+  GuestAddr text = ns_string_new_autoreleased(env, ns_string_format(env, format, args));
+  replace_in_owner(env, self, view_length(env, self), 0, text);
+}
+void View_setString(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
+  replace_in_owner(env, self, 0, view_length(env, self), text);
+}
+void View_insertString(Environment& env, GuestAddr self, GuestAddr, GuestAddr text, uint32_t index) {
+  replace_in_owner(env, self, index, 0, text);
+}
+void View_deleteCharactersInRange(Environment& env, GuestAddr self, GuestAddr, NsRange r) {
+  replace_in_owner(env, self, r.location, r.length, 0);
+}
+// Each occurrence is one replacement, the last first, so the earlier ones keep their places.
+uint32_t View_replaceOccurrences(Environment& env, GuestAddr self, GuestAddr, GuestAddr target, GuestAddr replacement,
+                                 uint32_t options, NsRange range) {
+  auto units = ns_string_units(env, self);
+  const auto target_length = uint32_t(ns_string_units(env, target)->size());
+  NsUnitsReplaced r = ns_units_replace_in_range(*units, *ns_string_units(env, target),
+                                                *ns_string_units(env, replacement), options, range.location,
+                                                range.length);
+  for (auto it = r.at.rbegin(); it != r.at.rend(); ++it) replace_in_owner(env, self, *it, target_length, replacement);
+  return r.count;
+}
+void View_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  AttributedStringViews& v = views(env);
+  const GuestAddr owner = owner_of(env, self);
+  v.owner_of.erase(self);
+  if (auto it = v.views_of.find(owner); it != v.views_of.end()) {
+    std::erase(it->second, self);
+    if (it->second.empty()) v.views_of.erase(it);
+  }
+  if (NsStringState* s = objc_host_object_get_nsstring(objc_runtime(env), self))
+    env_free_guest_ticket(env, s->c_buffer_ticket);
+  objc_free_object(env, self);
+  objc_release(env, owner);
+}
+
+constexpr HostMethod kViewMethods[] = {
+    {"replaceCharactersInRange:withString:", host_fn<&View_replaceCharactersInRange>},
+    {"appendString:", host_fn<&View_appendString>},
+    {"appendFormat:", host_fn<&View_appendFormat>},
+    {"setString:", host_fn<&View_setString>},
+    {"insertString:atIndex:", host_fn<&View_insertString>},
+    {"deleteCharactersInRange:", host_fn<&View_deleteCharactersInRange>},
+    {"replaceOccurrencesOfString:withString:options:range:", host_fn<&View_replaceOccurrences>},
+    {"dealloc", host_fn<&View_dealloc>},
+};
+
 constexpr HostMethod kAttributedEditMutableMethods[] = {
     {"replaceCharactersInRange:withString:", host_fn<&NSMutableAttributedString_replaceCharacters_withString>},
     {"replaceCharactersInRange:withAttributedString:",
@@ -146,14 +238,26 @@ constexpr HostMethod kAttributedEditMutableMethods[] = {
     {"addAttribute:value:range:", host_fn<&NSMutableAttributedString_addAttribute>},
     {"addAttributes:range:", host_fn<&NSMutableAttributedString_addAttributes>},
     {"removeAttribute:range:", host_fn<&NSMutableAttributedString_removeAttribute>},
+    {"mutableString", host_fn<&NSMutableAttributedString_mutableString>},
     {"beginEditing", &host_stub_return_void},
     {"endEditing", &host_stub_return_void},
 };
 constexpr HostClassDescriptor kAttributedEditClasses[] = {
     {"NSMutableAttributedString", {}, kAttributedEditMutableMethods, "NSAttributedString"},
+    {kViewClass, {}, kViewMethods, "NSMutableString"},
 };
 
 }  // namespace
+
+void ns_attributed_string_update_views(Environment& env, GuestAddr obj) {
+  AttributedStringViews* v = env_state_if<AttributedStringViews>(env);
+  if (!v) return;
+  auto it = v->views_of.find(obj);
+  if (it == v->views_of.end()) return;
+  const std::vector<GuestAddr> list = it->second;
+  const std::string text = ns_text_from_units(ns_attributed_string_contents(env, obj).text);
+  for (GuestAddr view : list) ns_string_replace_text(env, view, text);
+}
 
 std::span<const HostClassDescriptor> foundation_attributed_edit_classes() { return kAttributedEditClasses; }
 

@@ -246,9 +246,9 @@ NsUnitsReplaced ns_units_replace_in_range(std::u16string_view all, std::u16strin
                                           std::u16string_view replacement, uint32_t options, uint32_t location,
                                           uint32_t length) {
   uint32_t size = uint32_t(all.size());
-  if (location > size || target.empty()) return {std::u16string(all), 0};
+  if (location > size || target.empty()) return {std::u16string(all), 0, {}};
   uint32_t end = std::max(location, std::min<uint32_t>(size, location + length));  // a wrapped sum is empty
-  NsUnitsReplaced out{std::u16string(all.substr(0, location)), 0};
+  NsUnitsReplaced out{std::u16string(all.substr(0, location)), 0, {}};
   uint32_t j = location;
   while (j < end) {
     std::optional<uint32_t> at = ns_string_find_units(all, target, options & kNsCaseInsensitive, j, end);
@@ -259,6 +259,7 @@ NsUnitsReplaced ns_units_replace_in_range(std::u16string_view all, std::u16strin
     out.units += all.substr(j, *at - j);
     out.units += replacement;
     out.count++;
+    out.at.push_back(*at);
     j = *at + uint32_t(target.size());
   }
   out.units += all.substr(end);

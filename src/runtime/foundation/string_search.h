@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vh {
 
@@ -48,6 +49,7 @@ std::optional<NsUnitsMatch> ns_string_find_range(std::u16string_view haystack, s
 struct NsUnitsReplaced {
   std::u16string units;
   uint32_t count = 0;
+  std::vector<uint32_t> at;  // where each replaced occurrence began in the original units
 };
 NsUnitsReplaced ns_units_replace_in_range(std::u16string_view units, std::u16string_view target,
                                           std::u16string_view replacement, uint32_t options, uint32_t location,

@@ -51,6 +51,16 @@ static NSMutableAttributedString *tagged(void) {
     return s;
 }
 
+/* One edit through a fresh tagged string's mutableString: the attributed string after it, and
+   whether the view reads the same text. */
+static void view_case(const char *name, void (^edit)(NSMutableString *view)) {
+    NSMutableAttributedString *s = tagged();
+    NSMutableString *view = [s mutableString];
+    edit(view);
+    show(name, s);
+    printf("  view reads the same: %d\n", [view isEqualToString:[s string]]);
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
 
@@ -268,6 +278,37 @@ int main(void) {
     [rc release];
     printf("after the string is released: %u\n", (unsigned)[held retainCount] - 1);
     [held release];
+
+    /* mutableString: a live mutable string whose edits are replaceCharactersInRange:withString:. */
+    NSMutableAttributedString *owner = tagged();
+    NSMutableString *view = [owner mutableString];
+    printf("mutableString: a mutable string %d, [%s]\n", [view isKindOfClass:[NSMutableString class]],
+           [view UTF8String]);
+    view_case("view append", ^(NSMutableString *v) { [v appendString:@"de"]; });
+    view_case("view insert at 1", ^(NSMutableString *v) { [v insertString:@"X" atIndex:1]; });
+    view_case("view insert at 0", ^(NSMutableString *v) { [v insertString:@"X" atIndex:0]; });
+    view_case("view delete {1, 1}", ^(NSMutableString *v) { [v deleteCharactersInRange:NSMakeRange(1, 1)]; });
+    view_case("view replace {1, 2}", ^(NSMutableString *v) {
+        [v replaceCharactersInRange:NSMakeRange(1, 2) withString:@"ZZZ"];
+    });
+    view_case("view set", ^(NSMutableString *v) { [v setString:@"new"]; });
+    view_case("view append format", ^(NSMutableString *v) { [v appendFormat:@"%d-%s", 4, "x"]; });
+    view_case("view replace occurrences", ^(NSMutableString *v) {
+        [v appendString:@"b"];
+        printf("view replace occurrences: %u replaced\n",
+               (unsigned)[v replaceOccurrencesOfString:@"b" withString:@"XY" options:0 range:NSMakeRange(0, 4)]);
+    });
+    [owner replaceCharactersInRange:NSMakeRange(0, 1) withString:@"Q"];
+    [owner addAttribute:@"k" value:@"v" range:NSMakeRange(0, 3)];
+    printf("an edit of the attributed string shows in the view: [%s] %u\n", [view UTF8String],
+           (unsigned)[view length]);
+    reason_of("view delete past the end", ^{ [view deleteCharactersInRange:NSMakeRange(2, 5)]; });
+    NSMutableAttributedString *gone = [[NSMutableAttributedString alloc] initWithString:@"kept"];
+    NSMutableString *outlives = [[gone mutableString] retain];
+    [gone release];
+    [outlives appendString:@"!"];
+    printf("a view kept after its string's release: [%s]\n", [outlives UTF8String]);
+    [outlives release];
 
     [pool drain];
     return 0;

@@ -39,6 +39,7 @@ typedef NSUInteger NSAttributedStringEnumerationOptions;
 - (void)addAttribute:(NSString *)name value:(id)value range:(NSRange)range;
 - (void)addAttributes:(NSDictionary *)attrs range:(NSRange)range;
 - (void)removeAttribute:(NSString *)name range:(NSRange)range;
+- (NSMutableString *)mutableString;
 - (void)beginEditing;
 - (void)endEditing;
 @end
