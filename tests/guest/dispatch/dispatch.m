@@ -38,13 +38,21 @@ static void queues(void) {
         if (!first) first = pthread_self();
         else if (first != pthread_self()) same = 0;
     };
-    dispatch_group_async(g, q, ^{ record("A"); });
+    /* A holds its worker until all three are in: the main thread may lose its turn between two
+       submissions, and a queue that ran dry before the next one comes starts a new worker. */
+    dispatch_semaphore_t submitted = dispatch_semaphore_create(0);
+    dispatch_group_async(g, q, ^{
+        dispatch_semaphore_wait(submitted, DISPATCH_TIME_FOREVER);
+        record("A");
+    });
     dispatch_group_async(g, q, ^{
         record("B");
         dispatch_group_async(g, q, ^{ record("D"); });
     });
     dispatch_group_async(g, q, ^{ record("C"); });
+    dispatch_semaphore_signal(submitted);
     long r = dispatch_group_wait(g, DISPATCH_TIME_FOREVER);
+    dispatch_release(submitted);
     show("serial queue order");
     printf("serial queue: one worker %d, not the main thread %d, wait %ld\n", same, first != g_main, r);
 

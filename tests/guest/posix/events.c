@@ -1,6 +1,7 @@
 /* Event queues: timers, user events, descriptor readiness, the change errors and receipts, and
    a wait that another thread ends; one line per case. */
 #include <errno.h>
+#include <mach/mach_time.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <string.h>
@@ -10,25 +11,30 @@
 
 static int changes(int kq, struct kevent *c, int n) { return kevent(kq, c, n, NULL, 0, NULL); }
 
+static double now_ms(void) { return (double)mach_absolute_time() / 1e6; } /* the timebase is 1/1 */
+
 static void timers(int kq) {
   struct kevent c[2], out[4];
   EV_SET(&c[0], 1, EVFILT_TIMER, EV_ADD | EV_ONESHOT, 0, 20, (void *)0x11);
   EV_SET(&c[1], 2, EVFILT_TIMER, EV_ADD, NOTE_USECONDS, 5000, (void *)0x22);
+  double added = now_ms();
   printf("timers added: %d\n", changes(kq, c, 2));
-  struct timespec zero = {0, 0};
-  printf("at once: %d\n", kevent(kq, NULL, 0, out, 4, &zero));
-  struct timespec wait = {1, 0};
-  int periodic = 0, oneshot = 0;
+  /* A timer is reported only once its interval has passed since it was added: on a slow machine
+     the first check may already come after 5 or 20 ms. */
+  struct timespec zero = {0, 0}, wait = {1, 0};
+  int periodic = 0, oneshot = 0, early = 0;
   long fired = 0;
-  while (!oneshot) {
-    int n = kevent(kq, NULL, 0, out, 4, &wait);
+  for (int first = 1; !oneshot; first = 0) {
+    int n = kevent(kq, NULL, 0, out, 4, first ? &zero : &wait);
+    double elapsed = now_ms() - added;
     for (int i = 0; i < n; i++) {
-      if (out[i].ident == 2) periodic++, fired += out[i].data;
-      if (out[i].ident == 1) oneshot = out[i].udata == (void *)0x11 && out[i].data == 1;
+      if (out[i].ident == 2) periodic++, fired += out[i].data, early |= elapsed < 5;
+      if (out[i].ident == 1) oneshot = out[i].udata == (void *)0x11 && out[i].data == 1, early |= elapsed < 20;
     }
+    if (first) printf("at once: none before its time %d\n", !early);
   }
-  printf("one-shot after the 5 ms timer: %d, periodic fired %d, counted more than once %d\n", oneshot,
-         periodic > 0, fired >= periodic);
+  printf("one-shot after the 5 ms timer: %d, periodic fired %d, counted more than once %d, none early %d\n", oneshot,
+         periodic > 0, fired >= periodic, !early);
   EV_SET(&c[0], 1, EVFILT_TIMER, EV_DELETE, 0, 0, NULL);
   printf("one-shot gone: %d errno %d\n", changes(kq, c, 1), errno);
   EV_SET(&c[0], 2, EVFILT_TIMER, EV_DELETE, 0, 0, NULL);
@@ -115,7 +121,9 @@ static void *trigger_later(void *arg) {
   usleep(20000);
   struct kevent c;
   EV_SET(&c, 9, EVFILT_USER, 0, NOTE_TRIGGER, 0, (void *)0x98); /* a change sets udata too */
-  kevent(shared_kq, &c, 1, NULL, 0, NULL);
+  /* The main thread may not have added the event yet (a slow machine): until then there is
+     nothing to trigger. */
+  while (kevent(shared_kq, &c, 1, NULL, 0, NULL) < 0 && errno == ENOENT) usleep(1000);
   return NULL;
 }
 
