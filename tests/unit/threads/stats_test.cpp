@@ -1,4 +1,7 @@
 // Trace lines, the statistics block, the block profile and PNG chunks.
+#include <cstdio>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "common/png.h"
@@ -76,11 +79,17 @@ TEST(Stats, FirstBlockAfterFiveSecondsOfCalls) {
   env_account_host_call(*env, a, std::chrono::milliseconds(2));
   EXPECT_EQ(env->stats.last_report_time, 0.0);
   env->start_instant -= std::chrono::seconds(6);
+  // The block is stamped with the time of the call that writes it, somewhere between these two.
+  const double before = env_monotonic_seconds(*env);
   testing::internal::CaptureStderr();
   env_account_host_call(*env, a, std::chrono::milliseconds(3));
   std::string out = testing::internal::GetCapturedStderr();
-  EXPECT_GE(env->stats.last_report_time, 6.0);
-  EXPECT_EQ(out.rfind("[stats] t=6.0s calls=2 ", 0), 0u) << out;
+  const double after = env_monotonic_seconds(*env);
+  EXPECT_GE(env->stats.last_report_time, before);
+  EXPECT_LE(env->stats.last_report_time, after);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "t=%.1fs", env->stats.last_report_time);
+  EXPECT_EQ(out.rfind("[stats] " + std::string(stamp) + " calls=2 ", 0), 0u) << out;
   EXPECT_NE(out.find("[stats]           2 calls    0.005s _f\n"), std::string::npos) << out;
 }
 
