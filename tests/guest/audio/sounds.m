@@ -2,6 +2,7 @@
 #import <Foundation/Foundation.h>
 #import <AVFoundation/AVFoundation.h>
 #include <AudioToolbox/AudioToolbox.h>
+#include <mach/mach_time.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -210,10 +211,12 @@ static void session_object(void) {
 }
 
 // 8 kHz mono 8-bit WAVE of 100 frames.
-static unsigned char wave[44 + 100];
-static void make_wave(void) {
-  memcpy(wave, "RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\x64\0\0\0", 44);
-  for (int i = 0; i < 100; i++) wave[44 + i] = (unsigned char)(128 + (i % 2 ? 40 : -40));
+// 8-bit mono sounds at 8000 Hz: 100 samples, and 4 seconds.
+static unsigned char wave[44 + 100], long_wave[44 + 32000];
+static void make_wave(unsigned char *w, unsigned samples) {
+  memcpy(w, "RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data", 40);
+  memcpy(w + 40, &samples, 4);
+  for (unsigned i = 0; i < samples; i++) w[44 + i] = (unsigned char)(128 + (i % 2 ? 40 : -40));
 }
 
 static void players(void) {
@@ -230,14 +233,20 @@ static void players(void) {
   printf("volume 1.5 -> %.1f, -0.5 -> %.1f\n", hi, [p volume]);
   [p setNumberOfLoops:2];
   printf("loops: %d\n", (int)[p numberOfLoops]);
-  [p setCurrentTime:0.02];
-  printf("play: %s, playing %s\n", yn([p play]), yn([p isPlaying]));
-  [p stop];
-  double at = [p currentTime];
-  printf("stop: playing %s, position kept %s\n", yn([p isPlaying]), yn(at >= 0.02));
-  [p play];
-  printf("play again resumes: %s\n", yn([p currentTime] >= at));
-  [p pause];
+  // Stop and play again on a sound long enough that the position never wraps between two calls,
+  // however slowly they come.
+  make_wave(long_wave, 32000);
+  AVAudioPlayer *longer =
+      [[AVAudioPlayer alloc] initWithData:(NSData *)[[TestData alloc] initWithBytes:long_wave length:sizeof long_wave]
+                                    error:NULL];
+  [longer setCurrentTime:0.02];
+  printf("play: %s, playing %s\n", yn([longer play]), yn([longer isPlaying]));
+  [longer stop];
+  double at = [longer currentTime];
+  printf("stop: playing %s, position kept %s\n", yn([longer isPlaying]), yn(at >= 0.02));
+  [longer play];
+  printf("play again resumes: %s\n", yn([longer currentTime] >= at));
+  [longer release];
   [p setCurrentTime:10.0];
   printf("past the end: %.3f\n", [p currentTime]);
   [p setCurrentTime:-1.0];
@@ -254,7 +263,7 @@ static void players(void) {
          (int)[err code], yn(strncmp(text([err localizedDescription]), "unsupported audio file: ", 24) == 0));
   printf("no error pointer: %s\n",
          yn([[AVAudioPlayer alloc] initWithContentsOfURL:url(BUNDLE "missing.wav") error:NULL] == nil));
-  make_wave();
+  make_wave(wave, 100);
   AVAudioPlayer *fromData =
       [[AVAudioPlayer alloc] initWithData:(NSData *)[[TestData alloc] initWithBytes:wave length:sizeof wave]
                                     error:&err];
@@ -271,19 +280,31 @@ static void on_complete(SystemSoundID ssid, void *data) {
   (void)data;
 }
 
+static double now(void) { return (double)mach_absolute_time() / 1e9; }  // the timebase is 1/1
+
 @interface Listener : NSObject {
 @public
   int finished;
+  double finished_at;
 }
 @end
 @implementation Listener
 - (void)audioPlayerDidFinishPlaying:(AVAudioPlayer *)player successfully:(BOOL)flag {
   finished++;
+  finished_at = now();
 }
 @end
 
 static void run_for(double seconds) {
   [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:seconds]];
+}
+// Runs the run loop until the player has stopped (2 s at most).
+static void run_until_stopped(AVAudioPlayer *p) {
+  for (double give_up = now() + 2; [p isPlaying] && now() < give_up;) run_for(0.01);
+}
+// Runs the run loop until the flag is set (2 s at most).
+static void run_until(const int *flag) {
+  for (double give_up = now() + 2; !*flag && now() < give_up;) run_for(0.01);
 }
 
 // Real-time endings: 50 ms sounds on the dummy driver.
@@ -305,15 +326,19 @@ static void endings(void) {
   AVAudioPlayer *p = [[AVAudioPlayer alloc] initWithContentsOfURL:url(BUNDLE "tone_50ms.wav") error:NULL];
   [p setDelegate:l];
   [p setNumberOfLoops:2];
+  // Three plays of 50 ms end no earlier than 150 ms after the start, less the device buffer the
+  // mix runs ahead by; a slow machine may take longer.
+  double started = now();
   [p play];
   run_for(0.08);
-  printf("loops 2: finished after 80 ms %d\n", l->finished);
-  run_for(0.3);
-  printf("loops 2: finished after 380 ms %d, playing %s\n", l->finished, [p isPlaying] ? "YES" : "NO");
+  printf("loops 2: finished within 100 ms %d\n", l->finished && l->finished_at - started < 0.1);
+  run_until(&l->finished);
+  printf("loops 2: finished %d, not before 100 ms %d, playing %s\n", l->finished,
+         l->finished_at - started >= 0.1, [p isPlaying] ? "YES" : "NO");
   AVAudioPlayer *q = [[AVAudioPlayer alloc] initWithContentsOfURL:url(BUNDLE "tone_50ms.wav") error:NULL];
   [q setDelegate:[[NSObject alloc] init]];
   [q play];
-  run_for(0.2);
+  run_until_stopped(q);
   printf("delegate without the method: playing %s\n", [q isPlaying] ? "YES" : "NO");
   [p release];
   [q release];
