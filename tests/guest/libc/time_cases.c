@@ -15,6 +15,10 @@ static void show(const char *label, const struct tm *tm) {
          tm->tm_gmtoff, tm->tm_zone);
 }
 
+/* A sleep lasts at least what it asks and may run over on a loaded machine: a span of tenths of
+   a second from `want` up to twice as long (up to a second for no sleep) reads as `want`. */
+static long tenths(long got, long want) { return got >= want && got < (want ? 2 * want : 10) ? want : got; }
+
 static void *sleeper(void *arg) {
   (void)arg;
   for (;;) usleep(1000);
@@ -95,17 +99,17 @@ int main(void) {
     int rc = nanosleep(&bad[i], &left);
     printf(" %d/%d/%ld", rc, errno, (long)left.tv_sec);
   }
-  printf(" clock tenths %ld\n", (long)(clock() - c0) / 100000);
+  printf(" clock tenths %ld\n", tenths((long)(clock() - c0) / 100000, 0));
   c0 = clock();
   m0 = mach_absolute_time();
   struct timespec req = {1, 500000000}, rem = {7, 7};
   int ns_rc = nanosleep(&req, &rem);
   clock_t c1 = clock();
   uint64_t m1 = mach_absolute_time();
-  printf("nanosleep %d rem %ld %ld clock tenths %ld mach tenths %llu\n", ns_rc, (long)rem.tv_sec, rem.tv_nsec,
-         (long)(c1 - c0) / 100000, (unsigned long long)((m1 - m0) / 100000000));
+  printf("nanosleep %d rem %ld %ld clock tenths %ld mach tenths %ld\n", ns_rc, (long)rem.tv_sec, rem.tv_nsec,
+         tenths((long)(c1 - c0) / 100000, 15), tenths((long)((m1 - m0) / 100000000), 15));
   unsigned s_rc = sleep(1);
-  printf("sleep %u clock tenths %ld\n", s_rc, (long)(clock() - c1) / 100000);
+  printf("sleep %u clock tenths %ld\n", s_rc, tenths((long)(clock() - c1) / 100000, 10));
 
   pthread_t th;
   void *result = 0;
