@@ -47,6 +47,7 @@ static void report(const char *what, MPMoviePlayerController *p) {
 @implementation MovieApp {
     MPMoviePlayerController *player;
     UIView *shown;
+    int waits;
 }
 - (MPMoviePlayerController *)player {
     NSString *path = [[[NSBundle mainBundle] bundlePath] stringByAppendingPathComponent:@"colours_tone.mp4"];
@@ -111,6 +112,12 @@ static void report(const char *what, MPMoviePlayerController *p) {
 #endif
 }
 - (void)released {
+    /* The player goes, and takes its view away, once nothing of the system holds it any more: its
+       queued preload may still hold it when this first comes on a loaded machine (2 s at most). */
+    if ([shown superview] && waits++ < 200) {
+        [self performSelector:@selector(released) withObject:nil afterDelay:0.01];
+        return;
+    }
     printf("its view in %s; status bar (%g, %g)\n", [shown superview] ? "a view" : "no view",
            [[UIApplication sharedApplication] statusBarFrame].size.width,
            [[UIApplication sharedApplication] statusBarFrame].size.height);
