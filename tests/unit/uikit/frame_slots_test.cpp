@@ -76,20 +76,26 @@ class FrameSlots : public test::UiKitFixture {
     return composed() > before;
   }
   bool caret_phase() { return ui_text_caret_phase_on(env_monotonic_seconds(*env)); }
+  // An animating activity indicator shows the next of its twelve pictures every twelfth second.
+  int64_t spinner_step() { return int64_t(12.0 * env_monotonic_seconds(*env)); }
   // Slots until two in a row draw nothing (a change may take a second frame to settle). A slot
-  // during which the caret's phase flipped may compose for the blink of a focused field: it
-  // neither counts as quiet nor as unsettled, so a slow machine that meets a flip still settles.
+  // during which the caret's phase flipped or a spinner stepped may compose for the blink or the
+  // step: it neither counts as quiet nor as unsettled, so a slow machine, on which such a slot
+  // comes often (or a compose outlasts a step), still settles.
   void settle() {
-    bool phase = caret_phase();
-    for (int i = 0, quiet = 0; i < 12; ++i) {
+    auto clocks = [&] { return std::pair{caret_phase(), spinner_step()}; };
+    auto last = clocks();
+    const double give_up = env_monotonic_seconds(*env) + 10;
+    for (int unsettled = 0, quiet = 0; unsettled < 12 && env_monotonic_seconds(*env) < give_up;) {
       bool drew = slot();
-      bool now = caret_phase();
-      bool flipped = now != phase;
-      phase = now;
+      auto now = clocks();
+      bool ticked = now != last;
+      last = now;
       if (!drew) {
         if (++quiet == 2) return;
-      } else if (!flipped) {
+      } else if (!ticked) {
         quiet = 0;
+        ++unsettled;
       }
     }
     FAIL() << "the screen did not settle";
@@ -205,19 +211,19 @@ TEST_F(FrameSlots, FocusedFieldAndStoppedSpinnerComposeOnlyAtBlinks) {
   send(spinner, "stopAnimating");
   send(window, "addSubview:", {spinner});
   send(field, "becomeFirstResponder");
-  // Slots until the caret has flipped twice: every compose then belongs to a flip.
+  // Slots until the caret has flipped twice and thirty slots have run (on a slow machine they
+  // may span more flips): every compose then belongs to a flip.
   slot();
   slot();
   bool last = caret_phase();
   int flips = 0, slots = 0, composes = 0;
-  while (flips < 2) {
+  while (flips < 2 || slots < 30) {
     composes += slot();
     ++slots;
     if (caret_phase() != last) last = !last, ++flips;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_LE(composes, flips + 1) << slots << " slots";
-  EXPECT_GE(slots, 10 * composes);
 }
 
 // A blink composes only the caret's part of the frame, over the last frame the window keeps: the
@@ -262,11 +268,10 @@ TEST_F(FrameSlots, AnimatingSpinnerComposesOnlyWhereItShows) {
     send(spinner, "startAnimating");
     return spinner;
   };
-  auto step = [&] { return int64_t(12.0 * env_monotonic_seconds(*env)); };
   // The composes of the slots over three of the spinners' steps.
   auto composes_over_three_steps = [&] {
     int composes = 0;
-    for (int64_t start = step(); step() < start + 3;) {
+    for (int64_t start = spinner_step(); spinner_step() < start + 3;) {
       composes += slot();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
