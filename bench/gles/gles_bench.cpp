@@ -16,7 +16,9 @@
 //                                        one-row blits as memory)
 //   gles.turned_present_vs_upright       the process CPU time of presentRenderbuffer: of the same
 //                                        full-screen picture with a landscape status bar (the window
-//                                        960 × 640, the picture drawn turned) against upright
+//                                        960 × 640, the picture turned on the host) against upright;
+//                                        a comment line gives both in ms and their floor in bare
+//                                        host calls
 //   gles.tex_upload_vs_host_upload       glTexImage2D of 512 × 512 RGBA pixels from guest code
 //                                        against the same host call on host memory
 #include <time.h>
@@ -31,6 +33,7 @@
 #include "host/gl_functions.h"
 #include "host/private_display.h"
 #include "host/window.h"
+#include "runtime/ca/compositor.h"
 #include "runtime/gles/gl_entry.h"
 #include "runtime/gles/tex_format.h"
 #include "runtime/uikit/screen.h"
@@ -117,15 +120,59 @@ int main() {
       }
       if (host_drawable_size(window).width != width) p.fail("the window did not turn");
     };
-    double turned = 1e9, upright = 1e9;
+    // The floor of each, bare host calls on the app's framebuffer: the upright present's row
+    // copies and swap, and the turned one's read, host turn, upload, blit and swap.
+    std::vector<uint32_t> picture(640 * 960), rows(640 * 960);
+    GLuint turned_texture = 0, turned_framebuffer = 0;
+    auto bare_present_round = [&](bool turned) {
+      GLint draw = 0, read = 0, texture = 0;
+      gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+      gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+      gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+      if (turned && turned_texture == 0) {
+        gl.GenTextures(1, &turned_texture);
+        gl.BindTexture(GL_TEXTURE_2D, turned_texture);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(kHostGlBgra), 960, 640, 0, kHostGlBgra, GL_UNSIGNED_BYTE, nullptr);
+        gl.GenFramebuffers(1, &turned_framebuffer);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, turned_framebuffer);
+        gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, turned_texture, 0);
+      }
+      double t0 = cpu_now();
+      for (int i = 0; i < 30; i++) {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(draw));
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (turned) {
+          gl.ReadPixels(0, 0, 640, 960, kHostGlBgra, GL_UNSIGNED_BYTE, picture.data());
+          ca_turn_picture(picture, 640, 960, 3, rows);
+          gl.BindTexture(GL_TEXTURE_2D, turned_texture);
+          gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 960, 640, kHostGlBgra, GL_UNSIGNED_BYTE, rows.data());
+          gl.BindFramebuffer(GL_READ_FRAMEBUFFER, turned_framebuffer);
+          gl.BlitFramebuffer(0, 0, 960, 640, 0, 640, 960, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        } else {
+          for (GLint y = 0; y < 960; ++y)
+            gl.BlitFramebuffer(0, y, 640, y + 1, 0, y + 1, 640, y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        host_present(window);
+      }
+      double s = (cpu_now() - t0) / 30;
+      gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+      gl.BindTexture(GL_TEXTURE_2D, GLuint(texture));
+      return s;
+    };
+    double turned = 1e9, upright = 1e9, bare_turned = 1e9, bare_upright = 1e9;
     for (int i = 0; i < 5; i++) {
       hold(3);
       turned = std::min(turned, present_round());
+      bare_turned = std::min(bare_turned, bare_present_round(true));
       hold(1);
       upright = std::min(upright, present_round());
+      bare_upright = std::min(bare_upright, bare_present_round(false));
     }
     std::printf("# a present's CPU time: %.2f ms turned, %.2f ms upright, %.2f ms a bare clear and swap\n",
                 turned * 1e3, upright * 1e3, bare * 1e3);
+    std::printf("# its floor in bare host calls: %.2f ms turned, %.2f ms upright (%.2f x)\n", bare_turned * 1e3,
+                bare_upright * 1e3, bare_turned / bare_upright);
     report("gles.turned_present_vs_upright", turned / upright, "x");
   }
   // The guest's upload leaves its texture bound; the host uploads into the same one. One round

@@ -389,11 +389,69 @@ bool gl_picture_fills_frame(Environment& env, GuestAddr layer) {
   return false;
 }
 
+// A picture in the window's byte order that meets the turned window pixel for pixel
+// (`orientation` 2, 3 or 4): read, turned on the host into the window's rows top first, and
+// blitted turned over into the window. The software renderer copies the read, the upload and
+// that blit as memory, where it draws a turned quad pixel by pixel at several times the cost.
+void draw_turned_picture(Environment& env, HostGlFunctions& gl, const CaEaglTexture& picture, uint32_t orientation,
+                         uint32_t w, uint32_t h) {
+  CompositorState& c = compositor_state(env);
+  CaTurnedFrame& t = c.turned_frame;
+  if (t.texture == 0) {
+    GLuint names[2] = {};
+    gl.GenFramebuffers(2, names);
+    t.read_framebuffer = names[0];
+    t.framebuffer = names[1];
+    t.texture = gen_texture(env, gl);
+    c.gl_objects_made += 2;
+  }
+  const size_t pixels = size_t(picture.width) * picture.height;
+  t.picture.resize(pixels);
+  t.rows.resize(pixels);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, t.read_framebuffer);
+  gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);
+  GLint pack = 4;
+  gl.GetIntegerv(GL_PACK_ALIGNMENT, &pack);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl.ReadPixels(0, 0, GLsizei(picture.width), GLsizei(picture.height), kHostGlBgra, GL_UNSIGNED_BYTE,
+                t.picture.data());
+  gl.PixelStorei(GL_PACK_ALIGNMENT, pack);
+  // The picture stays the renderbuffer's alone: its texture is not held by the framebuffer.
+  gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  ca_turn_picture(t.picture, picture.width, picture.height, orientation, t.rows);
+  // Unit 0's binding and the unpack alignment are put back with the rest of the saved state.
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, t.texture);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  if (t.width == w && t.height == h) {
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(w), GLsizei(h), kHostGlBgra, GL_UNSIGNED_BYTE, t.rows.data());
+  } else {
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(kHostGlBgra), GLsizei(w), GLsizei(h), 0, kHostGlBgra, GL_UNSIGNED_BYTE,
+                  t.rows.data());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
+    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    t.width = w;
+    t.height = h;
+  }
+  ++c.texture_uploads;
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
+  gl.BlitFramebuffer(0, 0, GLint(w), GLint(h), 0, GLint(h), GLint(w), 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+// Whether a picture of pw × ph pixels meets a window of w × h turned by `orientation` pixel for
+// pixel (upside down or a landscape; upright is a plain blit).
+bool meets_turned_window(uint32_t orientation, uint32_t pw, uint32_t ph, uint32_t w, uint32_t h) {
+  if (orientation == 2) return pw == w && ph == h;
+  return (orientation == 3 || orientation == 4) && pw == h && ph == w;
+}
+
 // The frame of a GL picture that fills it, drawn into the window in one pass and nothing else (no
 // clear, no frame copy), then the screenshot and the swap: a blit from `source` (the app's
-// framebuffer, or the texture's) in portrait at the window's size; one quad of the layer's
+// framebuffer, or the texture's) in portrait at the window's size; the picture turned on the host
+// when `turn_on_host` and it meets the turned window pixel for pixel; one quad of the layer's
 // texture otherwise.
-void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& picture, bool window_order) {
+void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& picture, bool window_order,
+                        bool turn_on_host) {
   uint64_t version = screen_version(env);
   HostGlFunctions& gl = require_gl(env);
   CaSavedGlState saved = ca_save_gl_state(gl);
@@ -415,6 +473,9 @@ void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& 
     } else {
       gl.BlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
+  } else if (const uint32_t orientation = ui(env).interface_orientation(env);
+             turn_on_host && meets_turned_window(orientation, picture.width, picture.height, w, h)) {
+    draw_turned_picture(env, gl, picture, orientation, w, h);
   } else {
     gl.Viewport(0, 0, GLsizei(w), GLsizei(h));
     for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_DITHER, GL_BLEND}) gl.Disable(cap);
@@ -513,7 +574,7 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, ui
   if (fills) {
     CaEaglTexture shown = entry;
     if (drawn_in_place) shown.texture = picture_texture;
-    compose_gl_picture(env, straight ? fb : entry.framebuffer, shown, straight && window_order);
+    compose_gl_picture(env, straight ? fb : entry.framebuffer, shown, straight && window_order, drawn_in_place);
   } else if (c.present_composed_slot == slot && c.present_composed_layer != layer) {
     // Another layer's present composed this slot's frame: this picture shows in the next one.
     c.present_pending = true;

@@ -84,6 +84,15 @@ struct CaClipRect {
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// What a picture that fills a turned window pixel for pixel is turned through on the host: a
+// framebuffer that reads the picture, the window-sized texture of its turned rows and the
+// framebuffer over it, and the two host copies, kept from one present to the next.
+struct CaTurnedFrame {
+  uint32_t read_framebuffer = 0, texture = 0, framebuffer = 0;
+  uint32_t width = 0, height = 0;  // the texture's size, 0 before its first picture
+  std::vector<uint32_t> picture, rows;
+};
+
 struct CaPixelBox {
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool operator==(const CaPixelBox&) const = default;
@@ -114,6 +123,7 @@ struct CompositorState {
   uint32_t quad_vertex_array = 0;
   uint32_t quad_vertex_buffer = 0;
   uint32_t white_texture = 0;
+  CaTurnedFrame turned_frame;
   int32_t u_color_location = -1, u_opaque_location = -1, u_tex_location = -1;
   GuestAddr view_draw_rect_imp = 0;  // UIView's own drawRect:
   uint32_t last_frame_texture = 0;
@@ -228,6 +238,12 @@ CGPoint ca_framebuffer_point(const CaScreen& screen, const CGAffineTransform& t,
 CaPixelBox ca_layer_scissor_rect(const CaScreen& screen, const CGAffineTransform& t, CGRect rect, float fw, float fh);
 // A float to i32 by truncation: NaN gives 0, values beyond the range the nearest end of it.
 int32_t ca_saturate_i32(float v);
+// The width × height picture `in` (bottom row first, one 32-bit pixel each) as a window turned by
+// `orientation` (2 upside down, 3 and 4 the landscapes, as ca_orient_normalised turns the screen)
+// shows it pixel for pixel, into `out` top row first: height × width pixels for 3 and 4, width ×
+// height for 2. Nothing is written for another orientation or when a span is too short.
+void ca_turn_picture(std::span<const uint32_t> in, uint32_t width, uint32_t height, uint32_t orientation,
+                     std::span<uint32_t> out);
 
 // The rectangle for content of size (cw, ch) in the bounds by UIViewContentMode.
 CGRect ca_content_rect(uint32_t content_mode, CGRect bounds, float cw, float ch);

@@ -1,8 +1,13 @@
 #include "runtime/ca/compositor.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/core/env.h"
 #include "runtime/ca/compositor_internal.h"
@@ -50,6 +55,45 @@ int32_t ca_saturate_i32(float v) {
   if (v >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
   if (v < -2147483648.0f) return std::numeric_limits<int32_t>::min();
   return int32_t(v);
+}
+
+void ca_turn_picture(std::span<const uint32_t> in, uint32_t width, uint32_t height, uint32_t orientation,
+                     std::span<uint32_t> out) {
+  const size_t w = width, h = height;
+  if (orientation < 2 || orientation > 4 || in.size() < w * h || out.size() < w * h) return;
+  if (orientation == 2) {
+    // The window's top row is the picture's bottom one, right to left.
+    for (size_t r = 0; r < h; ++r) std::reverse_copy(&in[r * w], &in[r * w] + w, &out[r * w]);
+    return;
+  }
+  // Out row r (h pixels wide) is picture column r (4), or column w-1-r read from the top down
+  // (3): out(x, r) = in(row x, column r), or in(row h-1-x, column w-1-r).
+  const bool right = orientation == 3;
+  auto at = [&](size_t x, size_t r) { return right ? in[(h - 1 - x) * w + (w - 1 - r)] : in[x * w + r]; };
+  size_t r = 0;
+#if defined(__SSE2__)
+  // Blocks of 4 × 4 through registers: four picture rows of four pixels, transposed.
+  for (; r + 4 <= w; r += 4) {
+    size_t x = 0;
+    for (; x + 4 <= h; x += 4) {
+      __m128i v[4];
+      for (size_t k = 0; k < 4; ++k) {
+        const uint32_t* row = right ? &in[(h - 1 - x - k) * w + (w - 4 - r)] : &in[(x + k) * w + r];
+        v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        if (right) v[k] = _mm_shuffle_epi32(v[k], 0x1B);  // columns w-1-r .. w-4-r
+      }
+      const __m128i a = _mm_unpacklo_epi32(v[0], v[1]), b = _mm_unpacklo_epi32(v[2], v[3]);
+      const __m128i c = _mm_unpackhi_epi32(v[0], v[1]), d = _mm_unpackhi_epi32(v[2], v[3]);
+      const __m128i rows[4] = {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b), _mm_unpacklo_epi64(c, d),
+                               _mm_unpackhi_epi64(c, d)};
+      for (size_t j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[(r + j) * h + x]), rows[j]);
+    }
+    for (; x < h; ++x)
+      for (size_t j = 0; j < 4; ++j) out[(r + j) * h + x] = at(x, r + j);
+  }
+#endif
+  for (; r < w; ++r)
+    for (size_t x = 0; x < h; ++x) out[r * h + x] = at(x, r);
 }
 
 CaPixelBox ca_layer_scissor_rect(const CaScreen& screen, const CGAffineTransform& t, CGRect r, float fw, float fh) {

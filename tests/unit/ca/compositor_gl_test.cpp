@@ -250,9 +250,10 @@ TEST_F(CompositorGl, WindowOrderRenderbufferShowsTheSamePictureAsAPlainOne) {
   EXPECT_TRUE(rows.second == plain.first);
 }
 
-// A landscape status bar turns the window: a full-screen picture drawn from the texture over its
-// renderbuffer's storage, with no copy, shows what the copy into the layer's texture shows, on
-// the present's own frame and on a later full frame that takes the copy.
+// A landscape status bar turns the window: a full-screen picture turned on the host
+// from the texture over its renderbuffer's storage, with no copy into the layer's texture, shows
+// what that copy drawn as a quad shows, on the present's own frame and on a later full frame that
+// takes the copy.
 TEST_F(CompositorGl, TurnedPresentFromTheRenderbuffersTextureShowsTheCopiedPicture) {
   HostGlFunctions& g = *gl;
   HostWindow& window = *uikit_state(*env).host_window;
@@ -266,7 +267,6 @@ TEST_F(CompositorGl, TurnedPresentFromTheRenderbuffersTextureShowsTheCopiedPictu
     ASSERT_EQ(host_drawable_size(window).width, width);
     host_present(window);  // the window's buffers take the new size at a swap
   };
-  turn(3, 960);
   GuestAddr v = view({{0, 0}, {320, 480}});
   uikit_state(*env).windows = {v};
   GuestAddr layer = ui_view_state(*env, v).layer;
@@ -290,8 +290,11 @@ TEST_F(CompositorGl, TurnedPresentFromTheRenderbuffersTextureShowsTheCopiedPictu
     g.Disable(GL_SCISSOR_TEST);
     ca_bind_renderbuffer_layer(*env, rb, layer);
     EXPECT_TRUE(ca_present_eagl_renderbuffer(*env, rb, fb, 640, 960, true, texture));
-    // Drawn in place, the layer's texture has not taken the picture yet.
+    // Drawn in place, the layer's texture has not taken the picture yet; the host turned it.
     EXPECT_EQ(compositor_state(*env).eagl_textures.at(layer).pending_framebuffer != 0, in_place);
+    if (in_place) {
+      EXPECT_EQ(compositor_state(*env).turned_frame.width, host_drawable_size(window).width);
+    }
     std::pair<std::vector<uint8_t>, std::vector<uint8_t>> frames;
     frames.first = host_read_pixels(window);
     ca_compose_frame(*env);
@@ -303,13 +306,16 @@ TEST_F(CompositorGl, TurnedPresentFromTheRenderbuffersTextureShowsTheCopiedPictu
     if (texture) g.DeleteTextures(1, &texture);
     return frames;
   };
-  auto copied = frames_of(false);
-  auto in_place = frames_of(true);
+  for (uint32_t orientation : {3u, 4u}) {
+    turn(orientation, 960);
+    auto copied = frames_of(false);
+    auto in_place = frames_of(true);
+    ASSERT_EQ(copied.first.size(), size_t(960) * 640 * 4);
+    EXPECT_TRUE(in_place.first == copied.first) << orientation;
+    EXPECT_TRUE(in_place.second == copied.second) << orientation;
+    EXPECT_TRUE(copied.second == copied.first) << orientation;
+  }
   turn(1, 640);
-  ASSERT_EQ(copied.first.size(), size_t(960) * 640 * 4);
-  EXPECT_TRUE(in_place.first == copied.first);
-  EXPECT_TRUE(in_place.second == copied.second);
-  EXPECT_TRUE(copied.second == copied.first);
 }
 
 TEST_F(CompositorGl, UnchangedTreeMakesNoGlObjectAndUploadsNothing) {

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,34 @@ TEST(CaOrientation, CornersOfTheScreen) {
   EXPECT_EQ(bl.y, 0);
   EXPECT_EQ(tl.x, 0);
   EXPECT_EQ(tl.y, 640);
+}
+
+// Each picture pixel lands where the screen mapping puts its centre: the picture fills the
+// portrait screen (its bottom row first), the window shows the turned screen (top row first).
+// Sizes that fill the register blocks, leave columns or rows over, or are a single pixel.
+TEST(CaTurnPicture, EveryPixelWhereTheScreenMappingPutsIt) {
+  const std::pair<uint32_t, uint32_t> sizes[] = {{8, 12}, {5, 3}, {7, 9}, {4, 6}, {1, 1}, {2, 9}};
+  for (uint32_t orientation : {2u, 3u, 4u})
+    for (auto [w, h] : sizes) {
+      std::vector<uint32_t> in(size_t(w) * h), out(in.size(), 0);
+      for (size_t i = 0; i < in.size(); ++i) in[i] = uint32_t(i + 1);
+      ca_turn_picture(in, w, h, orientation, out);
+      const bool turned = orientation != 2;
+      const uint32_t ww = turned ? h : w, wh = turned ? w : h;
+      const CaScreen screen{float(w), float(h), orientation};
+      for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+          CGPoint n = ca_orient_normalised(screen, {float(x) + 0.5f, float(h - y) - 0.5f});
+          size_t at = size_t(n.y * float(wh)) * ww + size_t(n.x * float(ww));
+          ASSERT_EQ(out[at], in[size_t(y) * w + x]) << orientation << " " << w << "x" << h << " (" << x << ", " << y << ")";
+        }
+    }
+  // Another orientation, or a span too short for the picture, leaves the output alone.
+  std::vector<uint32_t> in(6, 1), out(6, 0), short_out(5, 0);
+  ca_turn_picture(in, 2, 3, 1, out);
+  ca_turn_picture(in, 2, 3, 3, short_out);
+  EXPECT_EQ(out, std::vector<uint32_t>(6, 0));
+  EXPECT_EQ(short_out, std::vector<uint32_t>(5, 0));
 }
 
 TEST(CaScissor, RoundingOutwardAndSaturation) {
