@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "app/app.h"
 #include "host/run_module.h"
+#include "host/start_marks.h"
 #include "runtime/process/env.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
@@ -57,6 +58,7 @@ namespace {
 std::optional<std::string> run_app_here(LoadedApp app, const CliOptions& options) {
   auto built = build(std::move(app));
   if (auto* text = std::get_if<std::string>(&built)) return *text;
+  host_start_mark(HostStartStep::process_built);
   std::unique_ptr<Environment>& owned = std::get<0>(built);
   owned->options.trace = options.trace;
   owned->options.stats = options.stats || options.profile;
@@ -71,7 +73,10 @@ std::optional<std::string> run_app_here(LoadedApp app, const CliOptions& options
   try {
     env_run_app(env);
   } catch (const GuestProcessExit& exit) {
-    if (env.options.stats) env_write_closing_stats(env);
+    if (env.options.stats) {
+      host_start_report();  // a run that ends before its first frame
+      env_write_closing_stats(env);
+    }
     std::cout.flush();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -85,6 +90,8 @@ std::optional<std::string> cli_run_app(LoadedApp app, const CliOptions& options)
   // The window, audio and notification code is loaded only by a run, when the app first asks for
   // one of them; that it is there is checked before the process is built.
   if (std::optional<std::string> missing = host_run_check()) return missing;
+  // With statistics, the moments of the start's steps are written at the first frame.
+  if (options.stats || options.profile) host_start_report_to(&host_write_stderr);
   // An app that starts UIKit's application opens the window: its module and the GL display's
   // driver load beside the building of the process, off the way to the first frame.
   if (!env_plain_engine_requested() && starts_ui_application(app.image)) host_start_preparing_display();

@@ -14,6 +14,7 @@
 
 #include "common/host_file.h"
 #include "common/panic.h"
+#include "host/start_marks.h"
 
 namespace vh {
 
@@ -61,6 +62,7 @@ Loaded load() {
   }
   // The handle stays open for the rest of the process, as a linked library would.
   loaded_module.store(module, std::memory_order_release);
+  host_start_mark(HostStartStep::module_loaded);
   return {module, {}};
 }
 
@@ -118,16 +120,33 @@ void host_start_preparing_display() {
   host_keep_general_rasterizer();  // before the other thread exists
   // A module that does not load is reported where the program first needs it, as without this.
   f = std::async(std::launch::async, [] {
-    if (const HostRunModule* m = loaded().module) m->host_prepare_display();
+    if (const HostRunModule* m = loaded().module) {
+      m->host_prepare_display();
+      host_start_mark(HostStartStep::display_ready);
+    }
   });
 }
 
 HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height, bool full_size) {
+  host_start_mark(HostStartStep::window_asked);
   if (std::future<void>& f = display_preparation(); f.valid()) f.wait();
-  return host_run().host_open_window(std::move(title), width, height, full_size);
+  HostWindowOpen opened = host_run().host_open_window(std::move(title), width, height, full_size);
+  if (opened.window) host_start_mark(HostStartStep::window_open);
+  return opened;
 }
 
-void host_present(HostWindow& w) { host_run().host_present(w); }
+namespace {
+std::atomic<bool> presented{false};  // the first frame was presented
+}  // namespace
+
+void host_present(HostWindow& w) {
+  host_run().host_present(w);
+  if (!presented.load(std::memory_order_relaxed)) [[unlikely]] {
+    presented.store(true, std::memory_order_relaxed);
+    host_start_mark(HostStartStep::first_frame);
+    host_start_report();
+  }
+}
 
 void host_resize_window(HostWindow& w, uint32_t width, uint32_t height) {
   host_run().host_resize_window(w, width, height);
