@@ -4,12 +4,22 @@
 // configuration's visual, so the EGL window surface matches it.
 #include "host/window.h"
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#if defined(__x86_64__)
+#include <linux/audit.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -459,10 +469,41 @@ std::vector<uint8_t> host_read_pixels(HostWindow& w) {
   return top_down;
 }
 
+namespace {
+
+// The software renderer's driver, on AMD's processors, reads which processors share a cache when
+// it starts by pinning the starting thread to every processor of the machine in turn, those the
+// process is kept off included; on a loaded machine each pin waits until that processor takes the
+// thread, seconds in all before the display is ready, all of them on the way to the first frame.
+// It skips a processor it cannot pin to, and without any it takes the default of one shared cache,
+// which its drawing threads do not use. The calling thread, and threads it starts, cannot change
+// their processor set from here on: for a thread of its own that ends after the display's start.
+void refuse_processor_pinning() {
+#if defined(__x86_64__)
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_sched_setaffinity, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+  // A filter needs the thread to gain no privileges by running programs; where either is refused
+  // the driver pins as before.
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0)
+    prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
+#endif
+}
+
+}  // namespace
+
 void host_prepare_display() {
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0')
     return;
+  refuse_processor_pinning();
   // The display the window's own initialization asks for: the same one, found made.
   EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, EGL_DEFAULT_DISPLAY, nullptr);
   if (display != EGL_NO_DISPLAY)

@@ -136,7 +136,8 @@ struct HostWindowOpen {
 // loading the run module and initializing the GL display (the renderer's driver); the window's
 // opening waits for it to end. For a run that will open the window, as early as it is known.
 void host_start_preparing_display();
-// The run module's part of it: the X11 GL display initialized (nothing without a display).
+// The run module's part of it: the X11 GL display initialized (nothing without a display), on a
+// thread of its own that ends after it (the thread is left unable to change its processor set).
 void host_prepare_display();
 // Sets the renderer's environment for its general rasterizer (see window_record.cpp); before the
 // renderer starts and before any other thread runs that reads the environment.

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <cerrno>
+#include <thread>
 
 #include "host/gl_functions.h"
 #include "host/print_event.h"
@@ -47,6 +51,24 @@ std::vector<uint8_t> pixels_once_sized(HostWindow& w) {
     SDL_Delay(5);
   }
   return pixels;
+}
+
+// The display's preparation, on a thread of its own, leaves that thread unable to pin itself to a
+// processor (the software renderer's driver skips its walk over every processor), and no other
+// thread.
+TEST(HostWindow, PreparingTheDisplayRefusesPinningOnItsThreadAlone) {
+  auto pin_to_own_set = [] {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return errno;
+    return sched_setaffinity(0, sizeof(set), &set) == 0 ? 0 : errno;
+  };
+  int preparing = -1;
+  std::thread([&] {
+    host_prepare_display();
+    preparing = pin_to_own_set();
+  }).join();
+  EXPECT_EQ(preparing, EPERM);
+  EXPECT_EQ(pin_to_own_set(), 0);
 }
 
 TEST(HostWindow, OpensAFixedSizeWindowClearsAndReadsBack) {
