@@ -7,6 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/alloc/heap.h"
+#include "runtime/alloc/static_data.h"
 #include "runtime/core/pending_frees.h"
 #include "cpu/cpu.h"
 #include "runtime/objc/objc_env.h"
@@ -192,7 +193,49 @@ uint32_t objc_retain_count(Environment& env, GuestAddr obj) {
 
 void objc_make_permanent(Environment& env, GuestAddr obj) { objc_runtime(env).retain_counts.erase(obj); }
 
+namespace {
+
+constexpr uint32_t kBufferEntries = 1022;  // with the header, one page
+constexpr GuestSize kBufferBytes = 8 + 4 * kBufferEntries;
+
+// The entries the guest wrote go to the innermost level (or nowhere without one, as an
+// autorelease there would) and the buffer is empty again. The header is guest memory the app
+// could overwrite: a cursor outside the entries counts as far as it stays inside.
+void flush_autorelease_buffer(Environment& env) {
+  ObjcRuntime& rt = objc_runtime(env);
+  const GuestAddr b = rt.autorelease_buffer;
+  if (!b) return;
+  const GuestMemory& mem = env_cpu(env).system_memory();
+  const GuestAddr first = b + 8;
+  const GuestAddr cursor = std::clamp(mem.read_u32(b), first, first + 4 * kBufferEntries);
+  if (cursor == first) return;
+  mem.write_u32(b, first);
+  if (rt.pools.levels.empty()) return;
+  std::vector<GuestAddr>& objects = rt.pools.levels.back().objects;
+  for (GuestAddr at = first; at + 4 <= cursor; at += 4) objects.push_back(mem.read_u32(at));
+}
+
+// After the levels changed: whether the guest may fill the buffer.
+void reopen_autorelease_buffer(Environment& env) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (GuestAddr b = rt.autorelease_buffer)
+    env_cpu(env).system_memory().write_u32(b + 4, b + 8 + (rt.pools.levels.empty() ? 0 : 4 * kBufferEntries));
+}
+
+}  // namespace
+
+GuestAddr objc_autorelease_buffer(Environment& env) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (!rt.autorelease_buffer) {
+    rt.autorelease_buffer = mem_static_alloc(env, kBufferBytes);
+    env_cpu(env).system_memory().write_u32(rt.autorelease_buffer, rt.autorelease_buffer + 8);
+    reopen_autorelease_buffer(env);
+  }
+  return rt.autorelease_buffer;
+}
+
 void objc_autorelease_reference(Environment& env, GuestAddr obj) {
+  flush_autorelease_buffer(env);
   AutoreleaseStack& s = objc_runtime(env).pools;
   if (!s.levels.empty()) s.levels.back().objects.push_back(obj);
 }
@@ -226,16 +269,20 @@ void objc_add_free_observer(Environment& env, ObjcFreeObserver observer) {
 }
 
 uint32_t objc_autorelease_pool_push(Environment& env) {
+  flush_autorelease_buffer(env);
   AutoreleaseStack& s = objc_runtime(env).pools;
   s.levels.emplace_back();
+  reopen_autorelease_buffer(env);
   return uint32_t(s.levels.size());
 }
 
 void objc_autorelease_pool_pop(Environment& env) {
+  flush_autorelease_buffer(env);
   AutoreleaseStack& s = objc_runtime(env).pools;
   if (s.levels.empty()) return;
   AutoreleasePool level = std::move(s.levels.back());
   s.levels.pop_back();
+  reopen_autorelease_buffer(env);
   for (GuestAddr obj : level.objects)
     if (obj) objc_release(env, obj);
   for (uint64_t ticket : level.guest_frees) env_pool_pop_guest_ticket(env, ticket);
@@ -254,7 +301,11 @@ AutoreleaseStack objc_new_thread_autorelease_stack() {
   return s;
 }
 
-void objc_swap_autorelease_stack(Environment& env, AutoreleaseStack& saved) { std::swap(objc_runtime(env).pools, saved); }
+void objc_swap_autorelease_stack(Environment& env, AutoreleaseStack& saved) {
+  flush_autorelease_buffer(env);
+  std::swap(objc_runtime(env).pools, saved);
+  reopen_autorelease_buffer(env);
+}
 
 void host_stub_retain_self(Environment& env) {
   Cpu& cpu = env_cpu(env);

@@ -71,6 +71,14 @@ void host_stub_retain_self(Environment& env);
 // Sends release to r0 unless it is nil: the release functions of the C frameworks.
 void host_stub_release(Environment& env);
 
+// The buffer of autoreleased objects that the guest's -autorelease of NSObject fills
+// (msgsend_fast.cpp), in the static data region: {cursor, limit}, then the entries. The entries
+// belong to the running thread's innermost level, after those it holds already; the limit is
+// the buffer's start while the thread has no level, so the guest routine goes to the host then.
+// Every host use of the levels (autorelease, push, pop, a thread change) first moves the entries
+// into the innermost level. Placed on the first call; returns the header's address.
+GuestAddr objc_autorelease_buffer(Environment& env);
+
 // Pushes an empty level; returns the token (the new depth).
 uint32_t objc_autorelease_pool_push(Environment& env);
 // Detaches the innermost level, releases its objects in the order they were added, then frees

@@ -2,6 +2,8 @@
 
 #include "cpu/cpu.h"
 #include "runtime/alloc/static_data.h"
+#include "runtime/core/run_loop.h"
+#include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_hooks.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -43,7 +45,8 @@ static_assert(kSlots * kSlotBytes == 0x10000 && kTableOffset % 0x10000 == 0);
 enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendTableLo = 9, kSendProbeEnd = 17, kSendTail = 18,
                   kSendHost = 26,
                   kSuperEntry = 29, kSuperProbe = 30, kSuperTableLo = 39, kSuperProbeEnd = 46, kSuperTail = 48,
-                  kSuperHost = 53, kZeroWord = 56, kReturnSelf, kWords };
+                  kSuperHost = 53, kZeroWord = 56, kReturnSelf = 57, kAutorelease = 58, kAutoreleaseCursor = 60,
+                  kAutoreleaseCommit = 64, kAutoreleaseHost = 66, kWords = 69 };
 constexpr uint32_t kTailWords = 5;
 constexpr uint32_t kNop = 0xE1A00000;  // mov r0, r0
 constexpr uint32_t kSaveR4R5 = 0xEC454B30;     // vmov d16, r4, r5
@@ -113,10 +116,22 @@ constexpr uint32_t kCode[kWords] = {
     0,           // the zero word
     // NSObject's -init: r0 holds self, which is its answer.
     0xE12FFF1E,  // bx lr
+    // NSObject's -autorelease: self joins the running thread's buffer of autoreleased objects
+    // (lifecycle.h) while it has room and the thread has a pool level; else the host method.
+    kMovwR12, kMovtR12,  // the buffer's header {cursor, limit}
+    0xE59C2000,  // ldr r2, [r12]         cursor
+    0xE59C3004,  // ldr r3, [r12, #4]     limit
+    0xE1520003,  // cmp r2, r3
+    0x34820004,  // strlo r0, [r2], #4
+    0x358C2000,  // strlo r2, [r12]       the entry counts from here on
+    0x312FFF1E,  // bxlo lr               self is the answer
+    kMovwR12, kMovtR12, kBxR12,  // to the host method
 };
 static_assert(kCode[kSendHost] == kMovwR12 && kCode[kSuperHost] == kMovwR12 && kCode[kZeroWord - 1] == kBxR12 &&
               kCode[kSuperEntry] == kSaveR4R5 && kCode[kSendProbeEnd] == 0xE595C008 &&
-              kCode[kSuperProbeEnd] == 0x0595C008);
+              kCode[kSuperProbeEnd] == 0x0595C008 && kCode[kAutoreleaseCursor] == 0xE59C2000 &&
+              kCode[kAutoreleaseCommit] == 0x358C2000 && kCode[kAutoreleaseHost] == kMovwR12 &&
+              kCode[kWords - 1] == kBxR12);
 
 // An empty slot holds key 1 and, as its SEL, its own index, with IMP 0. A probe reaches slot i
 // only for a key and SEL with (key ^ SEL) & 0xFFF = i, and (1 ^ i) & 0xFFF differs from i, so no
@@ -163,6 +178,10 @@ void place(Environment& env, SendCache& c) {
   write_immediates(mem, c.code + 4 * kSendTableLo, c.table);
   write_immediates(mem, c.code + 4 * kSuperTableLo, c.table);
   write_counting(c, false);
+  if (GuestAddr autorelease = objc_runtime(env).root_autorelease_imp) {
+    write_immediates(mem, c.code + 4 * kAutorelease, objc_autorelease_buffer(env));
+    write_immediates(mem, c.code + 4 * kAutoreleaseHost, autorelease);
+  }
   env_cpu(env).mark_executable(c.code, kPage);
 }
 
@@ -189,11 +208,15 @@ void objc_send_cache_fill(Environment& env, GuestAddr key, GuestAddr sel, GuestA
   SendCache& c = objc_runtime(env).send_cache;
   if (!c.table || !c.enabled || env_trace_enabled(env)) return;
   if (objc_imp_is_host(imp)) {
-    // A host method runs in the CPU's hook, except NSObject's -init: it answers the receiver
-    // that r0 already holds, so a return in guest code takes its place while no statistics
-    // count its calls.
-    if (imp != objc_runtime(env).root_init_imp || env_stats_enabled(env)) return;
-    imp = c.code + 4 * kReturnSelf;
+    // While no statistics count host calls: the fast path jumps to a host method that is a leaf
+    // straight through its own trampoline, answered in the CPU's hook without the send's host
+    // function. NSObject's -init answers the receiver that r0 already holds, and its
+    // -autorelease appends it to the running thread's buffer: guest code takes their place.
+    const ObjcRuntime& rt = objc_runtime(env);
+    if (env_stats_enabled(env)) return;
+    if (imp == rt.root_init_imp) imp = c.code + 4 * kReturnSelf;
+    else if (imp == rt.root_autorelease_imp) imp = c.code + 4 * kAutorelease;
+    else if (!env_host_call_is_leaf(env, (imp - kTrampolineBase) / 8)) return;
   }
   // No entry exists before the first fill: the fast paths count from their first answer on.
   if (c.counting != env_stats_enabled(env)) [[unlikely]] {
@@ -232,6 +255,8 @@ void objc_restart_interrupted_send(Environment& env) {
   uint32_t word = (pc - c.code) / 4;
   if (word > kSendProbe && word <= kSendProbeEnd) cpu.set_pc(c.code + 4 * kSendProbe);
   if (word > kSuperProbe && word <= kSuperProbeEnd) cpu.set_pc(c.code + 4 * kSuperProbe);
+  // -autorelease before its entry counts: the turn may move the buffer's cursor.
+  if (word > kAutoreleaseCursor && word <= kAutoreleaseCommit) cpu.set_pc(c.code + 4 * kAutoreleaseCursor);
 }
 
 std::vector<FastSendCount> objc_take_fast_send_counts(Environment& env) {

@@ -1,10 +1,12 @@
 // The guest-code fast paths of _objc_msgSend and _objc_msgSendSuper2. Bound in place of the host
-// functions' trampolines, they answer a send in guest code when its method is guest code and
-// the host path has sent it before: a nil receiver returns 0 in r0 and r1; otherwise a probe of
-// the send cache in guest memory ((class, SEL) -> guest IMP, 4096 slots) and a jump to the IMP.
-// Anything else (a receiver outside guest memory, a miss, a host method, a forwarded send) runs
-// the host function through its trampoline, which fills the cache after a lookup that found a
-// guest IMP for the receiver itself.
+// functions' trampolines, they answer a send in guest code when the host path has sent it before
+// and found guest code or a host method that is a leaf: a nil receiver returns 0 in r0 and r1;
+// otherwise a probe of the send cache in guest memory ((class, SEL) -> IMP, 4096 slots) and a
+// jump to the IMP, a host method's being its trampoline (answered in the CPU's hook, without the
+// send's host function). NSObject's -init and -autorelease are guest routines beside the paths.
+// Anything else (a receiver outside guest memory, a miss, a host method that is not a leaf, a
+// forwarded send) runs the host function through its trampoline, which fills the cache after a
+// lookup for the receiver itself.
 //
 // Coherence: the send cache only holds entries that the host method cache holds as well, and
 // it is emptied wherever that is (objc_invalidate_method_cache: categories, class_addMethod,
@@ -37,7 +39,9 @@ struct SendCache {
 
 // The key of a super send: the objc_super's class with bit 0 set (a plain send's key is the isa).
 constexpr GuestAddr objc_super_send_key(GuestAddr current_class) { return current_class | 1; }
-// Enters key/SEL -> IMP (a guest IMP only) when the fast paths exist and entries are made.
+// Enters key/SEL -> IMP when the fast paths exist and entries are made: guest code, NSObject's
+// -init and -autorelease (as their guest routines), or a leaf host method while no statistics
+// count host calls.
 void objc_send_cache_fill(Environment& env, GuestAddr key, GuestAddr sel, GuestAddr imp);
 // Empties every slot (objc_invalidate_method_cache calls it).
 void objc_send_cache_clear(ObjcRuntime& rt);

@@ -333,6 +333,7 @@ void objc_register_host_classes_from(Environment& env, std::span<const HostClass
     rt.nsobject_metaclass = r->metaclass;
     if (const MethodEntry* m = r->methods.find(rt.sel_dealloc)) rt.root_dealloc_imp = m->imp;
     if (const MethodEntry* m = r->methods.find(rt.sel_init)) rt.root_init_imp = m->imp;
+    if (const MethodEntry* m = r->methods.find(rt.sel_autorelease)) rt.root_autorelease_imp = m->imp;
     if (const MethodEntry* m = r->methods.find(rt.sel_forwarding_target)) rt.root_forwarding_target_imp = m->imp;
     if (const MethodEntry* m = r->methods.find(rt.sel_forward_invocation)) rt.root_forward_invocation_imp = m->imp;
   }

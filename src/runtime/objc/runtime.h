@@ -125,6 +125,10 @@ struct ObjcRuntime {
   // NSObject's own host -init, which answers self: the send fast paths enter a guest return in
   // its place (msgsend_fast.cpp).
   GuestAddr root_init_imp = 0;
+  // NSObject's own host -autorelease: the send fast paths enter a guest routine in its place
+  // that appends to autorelease_buffer (lifecycle.h).
+  GuestAddr root_autorelease_imp = 0;
+  GuestAddr autorelease_buffer = 0;  // 0 until the fast paths are placed
   // NSObject's own -forwardingTargetForSelector: (nil) and -forwardInvocation: (raises): a class
   // whose lookup finds these has nothing to forward to, so the miss path raises at once.
   GuestAddr root_forwarding_target_imp = 0, root_forward_invocation_imp = 0;
