@@ -89,8 +89,12 @@ bool sched_block_until(Environment& env, std::string_view what, WaitCondition co
   if (deadline) until = sched_time_point(env, *deadline);
   for (;;) {
     bool others = sched_any_unfinished(env);
-    if (!others && (!until || SchedClock::now() >= *until))
+    // The deadline may have passed since the last look (a slow look, or a pause of the host
+    // thread between the two): the condition decides once more before the wait is a deadlock.
+    if (!others && (!until || SchedClock::now() >= *until)) {
+      if (condition(env, context)) return true;
       env_guest_crash(env, "deadlock: the main thread waits on " + std::string(what) + " and no other thread can run");
+    }
     if (others) {
       sched_run_threads(env);
       if (condition(env, context)) return true;

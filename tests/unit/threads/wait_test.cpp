@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "runtime/abi/adapter.h"
@@ -159,6 +160,26 @@ TEST(Wait, MainThreadAloneWaitsUntilItsDeadline) {
   EXPECT_NE(text.find("deadlock: the main thread waits on a timed test flag and no other thread can run"),
             std::string::npos)
       << text;
+}
+
+// The deadline passes while the condition is looked at: every look that starts within 5 ms of
+// the deadline ends after it, as a look or a pause of the host thread may on a loaded machine.
+void wait_with_a_slow_look(Environment& env) {
+  const double deadline = env_monotonic_seconds(env) + 0.02;
+  auto over = [&](Environment& e) {
+    const double now = env_monotonic_seconds(e);
+    if (now >= deadline) return true;
+    if (deadline - now < 0.005) std::this_thread::sleep_for(std::chrono::duration<double>(deadline - now + 0.001));
+    return false;
+  };
+  if (!sched_block_until(env, "a slowly seen deadline", over, deadline)) return;
+  env.cpu->set_reg(0, 2);
+}
+
+TEST(Wait, DeadlineThatPassesDuringALookEndsTheWait) {
+  ThreadEnv env;
+  GuestAddr fn = env.host("wait_with_a_slow_look", &wait_with_a_slow_look);
+  EXPECT_EQ(env_call_guest(*env, fn, {0}) & 0xFFFFFFFF, 2u);
 }
 
 TEST(Wait, DeadlinesSaturateAtTheClockEnds) {
