@@ -302,9 +302,9 @@ static void run_for(double seconds) {
 static void run_until_stopped(AVAudioPlayer *p) {
   for (double give_up = now() + 2; [p isPlaying] && now() < give_up;) run_for(0.01);
 }
-// Runs the run loop until the flag is set (2 s at most).
-static void run_until(const int *flag) {
-  for (double give_up = now() + 2; !*flag && now() < give_up;) run_for(0.01);
+// Runs the run loop until the count reaches n (2 s at most).
+static void run_until(const int *count, int n) {
+  for (double give_up = now() + 2; *count < n && now() < give_up;) run_for(0.01);
 }
 
 // Real-time endings: 50 ms sounds on the dummy driver.
@@ -319,7 +319,9 @@ static void endings(void) {
   AudioServicesPlaySystemSound(u);
   AudioServicesDisposeSystemSoundID(u);
   printf("completions before: %d\n", completions);
-  run_for(0.3);
+  // The two plays of t end; a third completion (of the disposed sound) would come by about then.
+  run_until(&completions, 2);
+  run_for(0.1);
   printf("completions after: %d, of the played sound %s\n", completions, completed_id == t ? "YES" : "NO");
 
   Listener *l = [[Listener alloc] init];
@@ -332,7 +334,7 @@ static void endings(void) {
   [p play];
   run_for(0.08);
   printf("loops 2: finished within 100 ms %d\n", l->finished && l->finished_at - started < 0.1);
-  run_until(&l->finished);
+  run_until(&l->finished, 1);
   printf("loops 2: finished %d, not before 100 ms %d, playing %s\n", l->finished,
          l->finished_at - started >= 0.1, [p isPlaying] ? "YES" : "NO");
   AVAudioPlayer *q = [[AVAudioPlayer alloc] initWithContentsOfURL:url(BUNDLE "tone_50ms.wav") error:NULL];
