@@ -8,8 +8,8 @@
 // constructors, delegates and scheduling build and read the same records.
 //
 // Stream events are only queued (as bits of pending_events) by the stream operations; the main
-// run loop's pass delivers them through ns_stream_deliver_pending_events, which the first
-// scheduled stream installs as the pass's hook.
+// run loop's pass delivers them through ns_io_run_loop_step, which the first scheduled stream
+// (or the first file-handle handler) installs as the pass's hook.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -136,6 +136,13 @@ struct ScheduledPort {
   bool retained = false;
 };
 
+// A file handle's readabilityHandler and writeabilityHandler (block copies), and for each the
+// operation of its call in flight (retained; 0 once it has been seen to end).
+struct NsFileHandleHandlers {
+  GuestAddr readability = 0, writeability = 0;
+  GuestAddr reading = 0, writing = 0;
+};
+
 // Foundation I/O's part of the Environment.
 struct FoundationIoState {
   uint64_t handle_counter = 0;  // raised for each file handle, port and unique string
@@ -145,6 +152,8 @@ struct FoundationIoState {
   std::vector<GuestAddr> scheduled_streams;   // in scheduling order, one retain each
   std::vector<ScheduledPort> scheduled_ports;  // in the order added
   std::map<uint32_t, GuestAddr> ports_by_number;  // every live port with a number, not retained
+  std::map<GuestAddr, NsFileHandleHandlers> handle_handlers;  // by handle, not retained
+  GuestAddr handler_queue = 0;  // the NSOperationQueue the handlers run on, permanent, 0 until made
 };
 FoundationIoState& env_foundation_io(Environment& env);
 
@@ -187,8 +196,9 @@ int64_t ns_stream_write_all(Environment& env, GuestAddr stream, std::span<const 
 GuestAddr ns_stream_write_error(Environment& env, GuestAddr stream);
 
 // The run-loop step: every scheduled stream's pending events, taken and sent to its delegate
-// (the stream itself when none) as stream:handleEvent:, bit by bit from 1 to 16.
-void ns_stream_deliver_pending_events(Environment& env);
+// (the stream itself when none) as stream:handleEvent:, bit by bit from 1 to 16; then each file
+// handle's readability and writeability handler whose last call has ended is called again.
+void ns_io_run_loop_step(Environment& env);
 
 std::span<const HostClassDescriptor> foundation_io_classes();
 // The run-loop side (io_runloop.cpp): NSStream's and NSPort's scheduling, NSPort's invalidate

@@ -19,8 +19,10 @@
 #include "runtime/foundation/io.h"
 #include "runtime/foundation/notification.h"
 #include "runtime/foundation/number.h"
+#include "runtime/foundation/ops.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/runloop.h"
+#include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"
@@ -43,7 +45,7 @@ void NSStream_scheduleInRunLoop(Environment& env, GuestAddr self, GuestAddr, Gue
   s->scheduled = true;
   objc_retain(env, self);
   env_foundation_io(env).scheduled_streams.push_back(self);
-  ns_run_loop_state(env).ns_stream_deliver_pending_events = &ns_stream_deliver_pending_events;
+  ns_run_loop_state(env).ns_io_run_loop_step = &ns_io_run_loop_step;
 }
 void NSStream_removeFromRunLoop(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
   NsStreamState* s = stream_of(env, self);
@@ -150,6 +152,76 @@ void NSFileHandle_acceptConnectionInBackgroundAndNotifyForModes(Environment& env
                           ns_number_new_autoreleased(env, NumberValue::of_int(error))}};
   post_from_run_loop(env, self, "NSFileHandleConnectionAcceptedNotification", item);
 }
+// readabilityHandler and writeabilityHandler: a file, a standard stream and the null device are
+// always ready to be read (to their end) and written, so while a handler is set it is called
+// again, with the handle, on a background queue (an operation queue of its own) each time its
+// last call has ended, seen from the main run loop's pass. Setting nil stops it.
+NsFileHandleHandlers* handlers_of(Environment& env, GuestAddr handle) {
+  auto& all = env_foundation_io(env).handle_handlers;
+  auto it = all.find(handle);
+  return it == all.end() ? nullptr : &it->second;
+}
+template <GuestAddr NsFileHandleHandlers::*Block>
+GuestAddr NSFileHandle_handler(Environment& env, GuestAddr self, GuestAddr) {
+  const NsFileHandleHandlers* h = handlers_of(env, self);
+  return h ? h->*Block : 0;
+}
+template <GuestAddr NsFileHandleHandlers::*Block>
+void NSFileHandle_setHandler(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  GuestAddr copy = objc_block_copy(env, block);
+  GuestAddr old = std::exchange(env_foundation_io(env).handle_handlers[self].*Block, copy);
+  objc_block_release(env, old);
+  if (copy) ns_run_loop_state(env).ns_io_run_loop_step = &ns_io_run_loop_step;
+}
+GuestAddr handler_queue(Environment& env) {
+  GuestAddr& queue = env_foundation_io(env).handler_queue;
+  if (!queue) {
+    GuestAddr made = objc_send_named(env, objc_alloc_instance(env, objc_class_by_name(env, "NSOperationQueue")), "init");
+    objc_make_permanent(env, made);
+    queue = made;
+  }
+  return queue;
+}
+template <GuestAddr NsFileHandleHandlers::*Block, GuestAddr NsFileHandleHandlers::*Call>
+void fire_handler(Environment& env, GuestAddr handle) {
+  NsFileHandleHandlers* h = handlers_of(env, handle);
+  if (!h || !(h->*Block)) return;
+  if (GuestAddr op = h->*Call) {
+    const OperationState* s = objc_host_object_get_nsoperation(objc_runtime(env), op);
+    if (s && !s->finished) return;
+    h->*Call = 0;
+    objc_release(env, op);
+  }
+  GuestAddr queue = handler_queue(env);
+  if (!(h = handlers_of(env, handle)) || !(h->*Block)) return;
+  const uint32_t words[] = {handle};
+  const GuestAddr keep[] = {handle};
+  GuestAddr op = ns_operation_queue_add_block_call(env, queue, h->*Block, words, keep);
+  if ((h = handlers_of(env, handle))) h->*Call = op;
+  else objc_release(env, op);
+}
+void fire_handlers(Environment& env) {
+  std::vector<GuestAddr> handles;
+  for (const auto& [handle, h] : env_foundation_io(env).handle_handlers) handles.push_back(handle);
+  for (GuestAddr handle : handles) {
+    fire_handler<&NsFileHandleHandlers::readability, &NsFileHandleHandlers::reading>(env, handle);
+    fire_handler<&NsFileHandleHandlers::writeability, &NsFileHandleHandlers::writing>(env, handle);
+  }
+}
+// A handle goes with its handlers. A call in flight holds the handle, so none is.
+void NSFileHandle_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  auto& all = env_foundation_io(env).handle_handlers;
+  if (auto it = all.find(self); it != all.end()) {
+    const NsFileHandleHandlers h = it->second;
+    all.erase(it);
+    objc_block_release(env, h.readability);
+    objc_block_release(env, h.writeability);
+    objc_release(env, h.reading);
+    objc_release(env, h.writing);
+  }
+  objc_free_object(env, self);
+}
+
 // The forms without modes run in the default mode.
 template <void (*WithModes)(Environment&, GuestAddr, GuestAddr, GuestAddr)>
 void in_default_mode(Environment& env, GuestAddr self, GuestAddr cmd) {
@@ -170,6 +242,11 @@ constexpr HostMethod kFileHandleMethods[] = {
      host_fn<&in_default_mode<&NSFileHandle_acceptConnectionInBackgroundAndNotifyForModes>>},
     {"acceptConnectionInBackgroundAndNotifyForModes:",
      host_fn<&NSFileHandle_acceptConnectionInBackgroundAndNotifyForModes>},
+    {"readabilityHandler", host_fn<&NSFileHandle_handler<&NsFileHandleHandlers::readability>>, HostCallKind::leaf},
+    {"setReadabilityHandler:", host_fn<&NSFileHandle_setHandler<&NsFileHandleHandlers::readability>>},
+    {"writeabilityHandler", host_fn<&NSFileHandle_handler<&NsFileHandleHandlers::writeability>>, HostCallKind::leaf},
+    {"setWriteabilityHandler:", host_fn<&NSFileHandle_setHandler<&NsFileHandleHandlers::writeability>>},
+    {"dealloc", host_fn<&NSFileHandle_dealloc>},
 };
 constexpr HostMethod kStreamMethods[] = {
     {"scheduleInRunLoop:forMode:", host_fn<&NSStream_scheduleInRunLoop>},
@@ -194,7 +271,7 @@ constexpr HostCategoryDescriptor kIoRunloopCategories[] = {
 
 }  // namespace
 
-void ns_stream_deliver_pending_events(Environment& env) {
+void ns_io_run_loop_step(Environment& env) {
   // Streams scheduled or removed by the handlers count from the next pass.
   const std::vector<GuestAddr> streams = env_foundation_io(env).scheduled_streams;
   GuestAddr sel = objc_intern_selector(env, "stream:handleEvent:");
@@ -213,6 +290,7 @@ void ns_stream_deliver_pending_events(Environment& env) {
     }
     objc_release(env, stream);
   }
+  fire_handlers(env);
 }
 
 std::span<const HostCategoryDescriptor> foundation_io_categories() { return kIoRunloopCategories; }

@@ -683,6 +683,12 @@ void ns_operation_queue_call_block(Environment& env, GuestAddr queue, GuestAddr 
     libc_defer_block_call(env, block, words, retain);
     return;
   }
+  objc_release(env, ns_operation_queue_add_block_call(env, queue, block, words, retain));
+}
+
+GuestAddr ns_operation_queue_add_block_call(Environment& env, GuestAddr queue, GuestAddr block,
+                                            std::span<const uint32_t> words, std::span<const GuestAddr> retain) {
+  if (words.size() > 3) env_guest_crash(env, "NSOperationQueue block call with more than three arguments");
   GuestAddr op = objc_alloc_instance(env, objc_class_by_name(env, "NSBlockOperation"));
   GuestAddr copy = objc_block_copy(env, block);
   for (GuestAddr o : retain)
@@ -692,7 +698,7 @@ void ns_operation_queue_call_block(Environment& env, GuestAddr queue, GuestAddr 
   s.block_argument_words.assign(words.begin(), words.end());
   s.retained_arguments.assign(retain.begin(), retain.end());
   ns_operation_queue_add(env, queue, op);
-  objc_release(env, op);
+  return op;
 }
 
 void ns_operation_queue_send_message(Environment& env, GuestAddr queue, GuestAddr target, GuestAddr selector,

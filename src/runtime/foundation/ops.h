@@ -90,6 +90,9 @@ bool ns_operation_queue_is_live(Environment& env, GuestAddr queue);
 // the call has run.
 void ns_operation_queue_call_block(Environment& env, GuestAddr queue, GuestAddr block,
                                    std::span<const uint32_t> words, std::span<const GuestAddr> retain);
+// The same call as an NSBlockOperation added to a queue other than the main one; the operation, +1.
+GuestAddr ns_operation_queue_add_block_call(Environment& env, GuestAddr queue, GuestAddr block,
+                                            std::span<const uint32_t> words, std::span<const GuestAddr> retain);
 
 // Sends the message (the argument words after self and _cmd, one word each) to the target as an
 // NSInvocationOperation added to the queue, its arguments retained until it has run; nothing when

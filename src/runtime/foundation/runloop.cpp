@@ -198,7 +198,7 @@ bool ns_run_loop_pass(Environment& env) {
   RunLoopState& s = ns_run_loop_state(env);
   libdispatch_fire_timers(env);
   if (env.sched.operation_queues_pump) env.sched.operation_queues_pump(env, true);
-  if (s.ns_stream_deliver_pending_events) s.ns_stream_deliver_pending_events(env);
+  if (s.ns_io_run_loop_step) s.ns_io_run_loop_step(env);
   notify_observers(env, kActivityBeforeSources);
   bool c = s.cf_run_loop_sources_fire && s.cf_run_loop_sources_fire(env);
   if (s.cl_devices_tick) s.cl_devices_tick(env);

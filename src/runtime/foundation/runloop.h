@@ -87,7 +87,7 @@ struct RunLoopState {
   // Tells the CF observers of the main run loop one activity (kCFRunLoopEntry, BeforeTimers,
   // BeforeSources, BeforeWaiting, AfterWaiting, Exit: the CFRunLoopActivity bits).
   void (*cf_run_loop_observers_notify)(Environment& env, uint32_t activity) = nullptr;
-  void (*ns_stream_deliver_pending_events)(Environment& env) = nullptr;
+  void (*ns_io_run_loop_step)(Environment& env) = nullptr;  // streams' events, file handles' handlers
   void (*cl_devices_tick)(Environment& env) = nullptr;
   std::optional<double> (*glkit_next_display_deadline)(Environment& env) = nullptr;
 };

@@ -1,5 +1,6 @@
 /* File handles' background reads, waits and accepts: each notification comes from the run loop of
-   the thread that asked, after the call has returned, with the documented userInfo keys; and a
+   the thread that asked, after the call has returned, with the documented userInfo keys; the
+   readability and writeability handlers, called on a background queue until set to nil; and a
    file handle's archiving, which only a coder that carries ports takes. */
 #import <Foundation/Foundation.h>
 #include <stdio.h>
@@ -32,6 +33,8 @@ static NSString *docs(NSString *name) {
 @end
 
 static Listener *listener;
+
+static void pass(void) { [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]]; }
 
 static void until_heard(int count) {
     while (listener->heard < count)
@@ -116,6 +119,36 @@ int main(void) {
     printf("a secondary thread's read:\n");
     while (listener->heard == before || ![t isFinished])
         [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]];
+
+    /* Handlers: called again while set; the reader stops at the end it reads. */
+    __block int reads = 0, on_main = -1, done = 0;
+    NSMutableString *got = [NSMutableString string];
+    NSFileHandle *rh = [NSFileHandle fileHandleForReadingAtPath:file];
+    [rh setReadabilityHandler:^(NSFileHandle *fh) {
+        NSData *d = [fh availableData];
+        reads++;
+        on_main = [NSThread isMainThread];
+        [got appendFormat:@"[%.*s]", (int)[d length], (const char *)[d bytes]];
+        if (![d length]) {
+            [fh setReadabilityHandler:nil];
+            done = 1;
+        }
+    }];
+    printf("readability handler: set %d, calls during the call %d\n", [rh readabilityHandler] != nil, reads);
+    while (!done) pass();
+    printf("readability handler: %d calls, read %s, main thread %d, handler now %s\n", reads, [got UTF8String],
+           on_main, [rh readabilityHandler] ? "set" : "nil");
+    NSFileHandle *wh = [NSFileHandle fileHandleForWritingAtPath:file];
+    __block int writes = 0;
+    [wh setWriteabilityHandler:^(NSFileHandle *fh) {
+        [fh writeData:[NSData dataWithBytes:"HE" length:2]];
+        if (++writes == 2) [fh setWriteabilityHandler:nil];
+    }];
+    while ([wh writeabilityHandler]) pass();
+    [wh synchronizeFile];
+    printf("writeability handler: %d calls, file now \"%s\"\n", writes,
+           [[[[NSString alloc] initWithData:[NSData dataWithContentsOfFile:file] encoding:NSUTF8StringEncoding]
+               autorelease] UTF8String]);
 
     @try {
         NSKeyedArchiver *a = [[[NSKeyedArchiver alloc] initForWritingWithMutableData:[NSMutableData data]] autorelease];

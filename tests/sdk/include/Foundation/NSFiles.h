@@ -186,6 +186,10 @@ enum {
 - (void)waitForDataInBackgroundAndNotifyForModes:(NSArray *)modes;
 - (void)acceptConnectionInBackgroundAndNotify;
 - (void)acceptConnectionInBackgroundAndNotifyForModes:(NSArray *)modes;
+- (void (^)(NSFileHandle *))readabilityHandler;
+- (void)setReadabilityHandler:(void (^)(NSFileHandle *))handler;
+- (void (^)(NSFileHandle *))writeabilityHandler;
+- (void)setWriteabilityHandler:(void (^)(NSFileHandle *))handler;
 @end
 
 @interface NSPort : NSObject <NSCopying, NSCoding>
