@@ -665,14 +665,30 @@ Cpu::Cpu(std::unique_ptr<CpuEngine> engine)
 
 Cpu::~Cpu() = default;
 
+// Out of line, so a register access keeps a short frame.
+[[noreturn, gnu::noinline, gnu::cold]] static void bad_register(
+    unsigned n, std::source_location where = std::source_location::current()) {
+  panic("cpu register index " + std::to_string(n) + " out of range", where);
+}
+
 uint32_t Cpu::get_reg(unsigned n) const {
-  if (n > 15) panic("cpu register index " + std::to_string(n) + " out of range");
-  return engine_->read_reg(kCoreRegs[n]);
+  if (n > 15) [[unlikely]]
+    bad_register(n);
+  CpuEngine& e = *engine_;
+  // Inside a run, and between runs with no state pending, the engine holds every register.
+  if (e.pending == CpuEngine::kNoSlot && !e.pc_unwritten) [[likely]] {
+    uint32_t v;
+    uc_reg_read(e.uc, kCoreRegs[n], &v);
+    return v;
+  }
+  return e.read_reg(kCoreRegs[n]);
 }
 
 void Cpu::set_reg(unsigned n, uint32_t value) {
-  if (n > 15) panic("cpu register index " + std::to_string(n) + " out of range");
-  if (n == 15) return set_pc(value);
+  if (n > 14) [[unlikely]] {
+    if (n != 15) bad_register(n);
+    return set_pc(value);
+  }
   engine_->settle();
   engine_->register_changed();
   uc_reg_write(engine_->uc, kCoreRegs[n], &value);
@@ -1045,15 +1061,19 @@ std::vector<std::pair<GuestAddr, uint64_t>> Cpu::block_profile_report(size_t n) 
   return out;
 }
 
-CpuRunResult Cpu::run(uint64_t limit_us) {
+// Whether a run starting at `at` (bit 0: Thumb) starts on a leaf trampoline's BX LR word.
+static bool on_return_word(uint32_t at) {
+  return at - kLeafTrampolineBase < kTrampolineEnd - kLeafTrampolineBase && (at & 7) == 4;
+}
+
+// The engine runs no block hook for the block a run starts with: a call that arrives at a
+// trampoline's BX LR word there (host code set the PC to it, or a stop came before its hook ran)
+// is answered here, outside the engine, as the hook would have, and so is the next one where the
+// answer goes on at another such word. Nothing (the run goes on at `start`, updated) or the run's
+// result.
+std::optional<CpuRunResult> Cpu::answer_at_start(uint32_t& start) {
   CpuEngine& e = *engine_;
-  // The engine runs no block hook for the block a run starts with: a call that arrives at a
-  // trampoline's BX LR word there (host code set the PC to it, or a stop came before its hook
-  // ran) is answered here, outside the engine, as the hook would have.
-  while (e.return_word_hook) {
-    e.settle();
-    const uint32_t at = e.resume_known && !e.plain ? e.resume_known : e.resume_address();
-    if ((at & 7) != 4 || at - kLeafTrampolineBase >= kTrampolineEnd - kLeafTrampolineBase) break;
+  for (uint32_t at = start; on_return_word(at); at = start) {
     const uint32_t number = (at - kTrampolineBase) >> 3;
     const uint32_t writes = e.pc_writes;
     e.last_jump = 0;
@@ -1062,7 +1082,18 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
     if (a == CpuSvcAnswer::stop) return CpuSvc{number, at};
     if (e.pc_writes == writes || (get_pc() == at && !e.jumped_to(at))) set_pc(get_lr());
     if (a == CpuSvcAnswer::answered_stop) return CpuCallAnswered{};
+    e.settle();
+    start = e.resume_known && !e.plain ? e.resume_known : e.resume_address();
   }
+  return std::nullopt;
+}
+
+CpuRunResult Cpu::run(uint64_t limit_us) {
+  CpuEngine& e = *engine_;
+  e.settle();
+  uint32_t start = e.resume_known && !e.plain ? e.resume_known : e.resume_address();
+  if (on_return_word(start) && e.return_word_hook) [[unlikely]]
+    if (std::optional<CpuRunResult> r = answer_at_start(start)) return *r;
   WatchdogState& w = e.watchdog;
   if (limit_us) {
     std::lock_guard g(w.lock);
@@ -1073,9 +1104,7 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
   }
   uc_err err;
   bool timed_out = false;
-  e.settle();
   e.limited_run = limit_us != 0;
-  uint32_t start = e.resume_known && !e.plain ? e.resume_known : e.resume_address();
   bool pc_moved = false;  // by a call answered inside the engine
   if (++e.runs_since_tlb_check >= kTlbCheckRuns) {
     e.runs_since_tlb_check = 0;
@@ -1085,7 +1114,7 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
       e.last_tlb_flush = now;
     }
   }
-  e.answered_at_svc = 0;
+  // answered_at_svc is 0 here: every run clears it as it ends.
   for (;;) {
     e.stop.pending = 0;
     e.stop.resume_at = 0;
@@ -1146,10 +1175,7 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
     }
     // The host call of every SVC stop needs no register read here, nor does the next run: it
     // goes on after the SVC, in ARM state, unless something moves the PC first.
-    if (cell.code & kStopReturnWord) {
-      if (!pc_moved) e.resume_known = cell.pc;  // the BX LR word the block stopped on
-      return CpuSvc{cell.code & 0x00FFFFFF, cell.pc};
-    }
+    // A return-word stop (kStopReturnWord) is one too: it goes on at the BX LR word it stopped on.
     if (!(cell.code & (kStopException | kStopThumbSvc))) {
       if (!pc_moved) e.resume_known = cell.pc;
       return CpuSvc{cell.code & 0x00FFFFFF, cell.pc};

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -190,6 +191,7 @@ class Cpu {
  private:
   explicit Cpu(std::unique_ptr<CpuEngine> engine);
   void complete_interrupted_store_exclusive();
+  std::optional<CpuRunResult> answer_at_start(uint32_t& start);
   std::unique_ptr<CpuEngine> engine_;
   GuestMemory memory_;
   GuestMemory system_memory_;

@@ -183,6 +183,9 @@ void env_remove_svc_hook(Environment& env) {
 }
 
 void env_dispatch_trampoline_call(Environment& env, uint32_t index) {
+  // Only a leaf's BX LR word answers calls; every other call returns through its own.
+  if (index < kFirstLeafTrampoline) [[likely]]
+    return env_dispatch_host_call(env, index);
   env.cpu->forget_jump();
   env_dispatch_host_call(env, index);
   if (env_host_call_is_leaf(env, index)) env.cpu->return_from_call(dyld_trampoline_address(index));
