@@ -57,6 +57,9 @@ std::vector<uint8_t> pixels_once_sized(HostWindow& w) {
 // processor (the software renderer's driver skips its walk over every processor), and no other
 // thread.
 TEST(HostWindow, PreparingTheDisplayRefusesPinningOnItsThreadAlone) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "pinning is refused on x86-64 alone, where the driver walks the processors";
+#endif
   auto pin_to_own_set = [] {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof(set), &set) != 0) return errno;
