@@ -523,22 +523,32 @@ class CpuEngine {
     self->last_jump = 0;
     const CpuSvcAnswer a = self->return_word_hook(self->svc_context, number);
     if (a == CpuSvcAnswer::pass) return;
+    // Answered, nothing moved the PC and nothing else stops the engine: the BX LR returns.
+    if (a == CpuSvcAnswer::answered && !self->limited_run && self->pc_writes == writes) [[likely]]
+      return;
+    self->end_return_word_call(uc, at, number, a, writes);
+  }
+
+  // The rest of a call the return-word hook answered or left: out of the common path, so the
+  // hook keeps a short frame.
+  [[gnu::noinline]] void end_return_word_call(uc_engine* uc, uint32_t at, uint32_t number, CpuSvcAnswer a,
+                                              uint32_t writes) {
     if (a == CpuSvcAnswer::stop) {
-      self->stop.pending = 1;
-      self->stop.code = kStopReturnWord | number;
-      self->stop.pc = at;
+      stop.pending = 1;
+      stop.code = kStopReturnWord | number;
+      stop.pc = at;
       uc_emu_stop(uc);
       return;
     }
     uint32_t now = at;
-    if (a == CpuSvcAnswer::answered_stop || self->limited_run || self->pc_writes != writes)
+    if (a == CpuSvcAnswer::answered_stop || limited_run || pc_writes != writes)
       uc_reg_read(uc, UC_ARM_REG_PC, &now);
-    const bool jumped_here = now == at && self->jumped_to(at);  // a new call of this word
+    const bool jumped_here = now == at && jumped_to(at);  // a new call of this word
     // Unbounded, nothing else stops the engine: the BX LR returns, or the moved PC takes effect.
     // A PC written with this very address (a whole context put back) would run this block and its
     // hook again: the call goes on at LR instead, as the BX LR would take it.
-    if (a == CpuSvcAnswer::answered && !self->limited_run) {
-      if (now == at && self->pc_writes != writes && !jumped_here) {
+    if (a == CpuSvcAnswer::answered && !limited_run) {
+      if (now == at && pc_writes != writes && !jumped_here) {
         uint32_t lr = 0;
         uc_reg_read(uc, UC_ARM_REG_LR, &lr);
         uc_reg_write(uc, UC_ARM_REG_PC, &lr);
@@ -550,13 +560,13 @@ class CpuEngine {
     if (now != at || jumped_here) {
       uint32_t t = 0;
       uc_reg_read(uc, UC_ARM_REG_CPSR, &t);
-      self->stop.resume_at = now | ((t >> 5) & 1);
+      stop.resume_at = now | ((t >> 5) & 1);
     } else {
-      uc_reg_read(uc, UC_ARM_REG_LR, &self->stop.resume_at);
+      uc_reg_read(uc, UC_ARM_REG_LR, &stop.resume_at);
     }
-    self->stop.pending = 1;
-    self->stop.code = kStopAnswered;
-    self->stop.pc = at;
+    stop.pending = 1;
+    stop.code = kStopAnswered;
+    stop.pc = at;
     uc_emu_stop(uc);
   }
 
