@@ -392,7 +392,8 @@ bool gl_picture_fills_frame(Environment& env, GuestAddr layer) {
 // A picture in the window's byte order that meets the turned window pixel for pixel
 // (`orientation` 2, 3 or 4): read, turned on the host into the window's rows top first, and
 // blitted turned over into the window. The software renderer copies the read, the upload and
-// that blit as memory, where it draws a turned quad pixel by pixel at several times the cost.
+// that blit as memory, where it draws a turned quad pixel by pixel at several times the cost;
+// strips of 32 columns keep each part in the cache between its read, turn and upload.
 void draw_turned_picture(Environment& env, HostGlFunctions& gl, const CaEaglTexture& picture, uint32_t orientation,
                          uint32_t w, uint32_t h) {
   CompositorState& c = compositor_state(env);
@@ -405,34 +406,45 @@ void draw_turned_picture(Environment& env, HostGlFunctions& gl, const CaEaglText
     t.texture = gen_texture(env, gl);
     c.gl_objects_made += 2;
   }
-  const size_t pixels = size_t(picture.width) * picture.height;
-  t.picture.resize(pixels);
-  t.rows.resize(pixels);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, t.read_framebuffer);
-  gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);
-  GLint pack = 4;
-  gl.GetIntegerv(GL_PACK_ALIGNMENT, &pack);
-  gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-  gl.ReadPixels(0, 0, GLsizei(picture.width), GLsizei(picture.height), kHostGlBgra, GL_UNSIGNED_BYTE,
-                t.picture.data());
-  gl.PixelStorei(GL_PACK_ALIGNMENT, pack);
-  // The picture stays the renderbuffer's alone: its texture is not held by the framebuffer.
-  gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  ca_turn_picture(t.picture, picture.width, picture.height, orientation, t.rows);
-  // Unit 0's binding and the unpack alignment are put back with the rest of the saved state.
+  const uint32_t pw = picture.width, ph = picture.height;
+  // Strips of picture columns (rows when upside down), each turned while it is in the cache and
+  // uploaded as whole rows of the window's picture.
+  const uint32_t strip = 32;
+  t.picture.resize(size_t(strip) * std::max(pw, ph));
+  t.rows.resize(t.picture.size());
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindTexture(GL_TEXTURE_2D, t.texture);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  if (t.width == w && t.height == h) {
-    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(w), GLsizei(h), kHostGlBgra, GL_UNSIGNED_BYTE, t.rows.data());
-  } else {
+  if (t.width != w || t.height != h) {
     gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(kHostGlBgra), GLsizei(w), GLsizei(h), 0, kHostGlBgra, GL_UNSIGNED_BYTE,
-                  t.rows.data());
+                  nullptr);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
     gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
     t.width = w;
     t.height = h;
   }
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, t.read_framebuffer);
+  gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);
+  GLint pack = 4;
+  gl.GetIntegerv(GL_PACK_ALIGNMENT, &pack);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);  // put back with the rest of the saved state
+  const bool by_rows = orientation == 2;
+  const uint32_t length = by_rows ? ph : pw;
+  for (uint32_t at = 0; at < length; at += strip) {
+    const uint32_t n = std::min(strip, length - at);
+    const uint32_t sw = by_rows ? pw : n, sh = by_rows ? n : ph;
+    gl.ReadPixels(by_rows ? 0 : GLint(at), by_rows ? GLint(at) : 0, GLsizei(sw), GLsizei(sh), kHostGlBgra,
+                  GL_UNSIGNED_BYTE, t.picture.data());
+    ca_turn_picture({t.picture.data(), size_t(sw) * sh}, sw, sh, orientation, {t.rows.data(), size_t(sw) * sh});
+    // The window's rows these are: the strip's own (2), its columns (4), or its columns counted
+    // from the right (3).
+    const uint32_t row = orientation == 3 ? pw - at - n : at;
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(row), GLsizei(w), GLsizei(n), kHostGlBgra, GL_UNSIGNED_BYTE,
+                     t.rows.data());
+  }
+  gl.PixelStorei(GL_PACK_ALIGNMENT, pack);
+  // The picture stays the renderbuffer's alone: its texture is not held by the framebuffer.
+  gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   ++c.texture_uploads;
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
   gl.BlitFramebuffer(0, 0, GLint(w), GLint(h), 0, GLint(h), GLint(w), 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);

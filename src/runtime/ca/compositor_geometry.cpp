@@ -57,6 +57,35 @@ int32_t ca_saturate_i32(float v) {
   return int32_t(v);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The register blocks of ca_turn_picture for one landscape (`Right`: orientation 3): blocks of
+// 4 × 4, four picture rows of four pixels read and transposed, the picture read row by row.
+template <bool Right>
+void turn_blocks(const uint32_t* in, size_t w, size_t h, uint32_t* out) {
+  auto load = [&](size_t x, size_t r) {
+    if (!Right) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&in[x * w + r]));
+    // Columns w-1-r .. w-4-r of row h-1-x.
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&in[(h - 1 - x) * w + (w - 4 - r)]));
+    return _mm_shuffle_epi32(v, 0x1B);
+  };
+  for (size_t x = 0; x + 4 <= h; x += 4)
+    for (size_t r = 0; r + 4 <= w; r += 4) {
+      const __m128i v0 = load(x, r), v1 = load(x + 1, r), v2 = load(x + 2, r), v3 = load(x + 3, r);
+      const __m128i a = _mm_unpacklo_epi32(v0, v1), b = _mm_unpacklo_epi32(v2, v3);
+      const __m128i c = _mm_unpackhi_epi32(v0, v1), d = _mm_unpackhi_epi32(v2, v3);
+      uint32_t* o = &out[r * h + x];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi64(a, b));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + h), _mm_unpackhi_epi64(a, b));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * h), _mm_unpacklo_epi64(c, d));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 3 * h), _mm_unpackhi_epi64(c, d));
+    }
+}
+#endif
+
+}  // namespace
+
 void ca_turn_picture(std::span<const uint32_t> in, uint32_t width, uint32_t height, uint32_t orientation,
                      std::span<uint32_t> out) {
   const size_t w = width, h = height;
@@ -70,30 +99,16 @@ void ca_turn_picture(std::span<const uint32_t> in, uint32_t width, uint32_t heig
   // (3): out(x, r) = in(row x, column r), or in(row h-1-x, column w-1-r).
   const bool right = orientation == 3;
   auto at = [&](size_t x, size_t r) { return right ? in[(h - 1 - x) * w + (w - 1 - r)] : in[x * w + r]; };
-  size_t r = 0;
+  // What the register blocks leave: the last columns (out rows) and rows (out columns) short of 4.
+  size_t r0 = 0, x0 = 0;
 #if defined(__SSE2__)
-  // Blocks of 4 × 4 through registers: four picture rows of four pixels, transposed.
-  for (; r + 4 <= w; r += 4) {
-    size_t x = 0;
-    for (; x + 4 <= h; x += 4) {
-      __m128i v[4];
-      for (size_t k = 0; k < 4; ++k) {
-        const uint32_t* row = right ? &in[(h - 1 - x - k) * w + (w - 4 - r)] : &in[(x + k) * w + r];
-        v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-        if (right) v[k] = _mm_shuffle_epi32(v[k], 0x1B);  // columns w-1-r .. w-4-r
-      }
-      const __m128i a = _mm_unpacklo_epi32(v[0], v[1]), b = _mm_unpacklo_epi32(v[2], v[3]);
-      const __m128i c = _mm_unpackhi_epi32(v[0], v[1]), d = _mm_unpackhi_epi32(v[2], v[3]);
-      const __m128i rows[4] = {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b), _mm_unpacklo_epi64(c, d),
-                               _mm_unpackhi_epi64(c, d)};
-      for (size_t j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[(r + j) * h + x]), rows[j]);
-    }
-    for (; x < h; ++x)
-      for (size_t j = 0; j < 4; ++j) out[(r + j) * h + x] = at(x, r + j);
-  }
+  if (right) turn_blocks<true>(in.data(), w, h, out.data());
+  else turn_blocks<false>(in.data(), w, h, out.data());
+  r0 = w & ~size_t(3);
+  x0 = h & ~size_t(3);
 #endif
-  for (; r < w; ++r)
-    for (size_t x = 0; x < h; ++x) out[r * h + x] = at(x, r);
+  for (size_t r = 0; r < w; ++r)
+    for (size_t x = r < r0 ? x0 : 0; x < h; ++x) out[r * h + x] = at(x, r);
 }
 
 CaPixelBox ca_layer_scissor_rect(const CaScreen& screen, const CGAffineTransform& t, CGRect r, float fw, float fh) {
