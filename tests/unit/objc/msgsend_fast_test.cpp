@@ -138,6 +138,68 @@ TEST_F(SendFastPath, NSObjectInitAnswersInGuestCodeUnlessStatisticsCountIt) {
   EXPECT_EQ(objc_retain_count(env, obj), 1u);
 }
 
+// Once cached, a leaf host method is entered at its own trampoline without the send's host
+// function; one that is not a leaf, and every send while statistics count host calls, still
+// reaches it.
+TEST_F(SendFastPath, LeafHostMethodsSkipTheSendsHostFunction) {
+  GuestAddr obj = objc_alloc_instance(env, cls("Plain"));
+  const GuestAddr hash = objc_intern_selector(env, "hash");
+  const GuestAddr responds = objc_intern_selector(env, "respondsToSelector:");
+  const struct {
+    bool stats;
+    GuestAddr sel;
+    uint32_t arg, answer, host_sends;
+  } cases[] = {{false, hash, 0, obj, 1}, {true, hash, 0, obj, 4}, {false, responds, hash, 1, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(objc_selector_name(env, c.sel) + (c.stats ? ", statistics on" : ""));
+    env.options.stats = c.stats;
+    objc_send_cache_clear(objc_runtime(env));
+    g_host_sends[0] = 0;
+    for (int k = 0; k < 4; k++) EXPECT_EQ(call(paths[0], obj, c.sel, c.arg), c.answer);
+    EXPECT_EQ(g_host_sends[0], c.host_sends);
+  }
+  env.options.stats = false;
+  objc_take_fast_send_counts(env);
+}
+
+// NSObject's -autorelease: once cached, sends append to the guest buffer, which the innermost
+// level takes over when host code next uses the levels, after what it held already and before
+// what host code adds; without a level the object is registered nowhere.
+TEST_F(SendFastPath, NSObjectAutoreleaseFillsTheInnermostLevelInGuestCode) {
+  GuestAddr a = objc_alloc_instance(env, cls("Plain")), b = objc_alloc_instance(env, cls("Plain"));
+  const GuestAddr autorelease = objc_intern_selector(env, "autorelease");
+  AutoreleaseStack& pools = objc_runtime(env).pools;
+  for (bool stats : {false, true}) {
+    SCOPED_TRACE(stats ? "statistics on" : "statistics off");
+    env.options.stats = stats;
+    objc_send_cache_clear(objc_runtime(env));
+    g_host_sends[0] = 0;
+    EXPECT_EQ(call(paths[0], a, autorelease), a);  // no level yet
+    objc_autorelease_pool_push(env);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(call(paths[0], k == 1 ? b : a, autorelease), k == 1 ? b : a);
+    objc_autorelease_reference(env, b);
+    EXPECT_EQ(call(paths[0], a, autorelease), a);
+    EXPECT_EQ(g_host_sends[0], stats ? 5u : 1u);
+    ASSERT_EQ(pools.levels.size(), 1u);
+    objc_autorelease_pool_push(env);  // takes the buffer's entries into the outer level first
+    EXPECT_EQ(call(paths[0], b, autorelease), b);
+    AutoreleaseStack parked;
+    objc_swap_autorelease_stack(env, parked);  // a thread change takes them too
+    ASSERT_EQ(parked.levels.size(), 2u);
+    EXPECT_EQ(parked.levels[0].objects, (std::vector<GuestAddr>{a, b, a, b, a}));
+    EXPECT_EQ(parked.levels[1].objects, std::vector<GuestAddr>{b});
+    EXPECT_EQ(call(paths[0], b, autorelease), b);  // this thread has no level
+    objc_swap_autorelease_stack(env, parked);
+    EXPECT_TRUE(parked.levels.empty());
+    for (AutoreleasePool& level : pools.levels) level.objects.clear();
+    objc_autorelease_pool_pop(env);
+    objc_autorelease_pool_pop(env);
+  }
+  env.options.stats = false;
+  objc_take_fast_send_counts(env);
+  EXPECT_EQ(objc_retain_count(env, a), 1u);
+}
+
 TEST_F(SendFastPath, OtherSendsTakeTheHostPath) {
   GuestAddr obj = objc_alloc_instance(env, cls("Child"));
   call(paths[0], obj, sel);  // fills the cache
