@@ -701,10 +701,10 @@ GuestAddr ns_operation_queue_add_block_call(Environment& env, GuestAddr queue, G
   return op;
 }
 
-void ns_operation_queue_send_message(Environment& env, GuestAddr queue, GuestAddr target, GuestAddr selector,
-                                     std::span<const uint32_t> words) {
+GuestAddr ns_operation_queue_send_message(Environment& env, GuestAddr queue, GuestAddr target, GuestAddr selector,
+                                          std::span<const uint32_t> words, GuestAddr after) {
   GuestAddr signature = send1(env, target, "methodSignatureForSelector:", selector);
-  if (!signature) return;
+  if (!signature) return 0;
   GuestAddr inv = send1(env, objc_class_by_name(env, "NSInvocation"), "invocationWithMethodSignature:", signature);
   send1(env, inv, "setTarget:", target);
   send1(env, inv, "setSelector:", selector);
@@ -718,8 +718,9 @@ void ns_operation_queue_send_message(Environment& env, GuestAddr queue, GuestAdd
   heap.free(cell);
   GuestAddr op = objc_alloc_instance(env, objc_class_by_name(env, "NSInvocationOperation"));
   op = send1(env, op, "initWithInvocation:", inv);
+  if (after) send1(env, op, "addDependency:", after);
   ns_operation_queue_add(env, queue, op);
-  objc_release(env, op);
+  return op;
 }
 
 std::span<const HostClassDescriptor> foundation_ops_classes() { return kOpsClasses; }

@@ -95,10 +95,11 @@ GuestAddr ns_operation_queue_add_block_call(Environment& env, GuestAddr queue, G
                                             std::span<const uint32_t> words, std::span<const GuestAddr> retain);
 
 // Sends the message (the argument words after self and _cmd, one word each) to the target as an
-// NSInvocationOperation added to the queue, its arguments retained until it has run; nothing when
-// the target has no method for the selector.
-void ns_operation_queue_send_message(Environment& env, GuestAddr queue, GuestAddr target, GuestAddr selector,
-                                     std::span<const uint32_t> words);
+// NSInvocationOperation added to the queue, its arguments retained until it has run, and not
+// started before the operation `after` (when given) has finished; the operation, +1, or nil (and
+// nothing queued) when the target has no method for the selector.
+GuestAddr ns_operation_queue_send_message(Environment& env, GuestAddr queue, GuestAddr target, GuestAddr selector,
+                                          std::span<const uint32_t> words, GuestAddr after = 0);
 
 std::span<const HostClassDescriptor> foundation_ops_classes();
 

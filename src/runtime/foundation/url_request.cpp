@@ -1,11 +1,13 @@
 #include "runtime/foundation/url_request.h"
 
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/dictionary.h"
@@ -232,6 +234,33 @@ void NSMutableURLRequest_addValue_forHTTPHeaderField(Environment& env, GuestAddr
 
 // ---- NSURLConnection -----------------------------------------------------------------------
 
+// The offline failure, to a delegate that has the method, unless the connection was cancelled.
+void send_failure(Environment& env, GuestAddr connection) {
+  NsUrlConnectionState* s = connection_state(env, connection);
+  if (!s || s->cancelled || !s->delegate) return;
+  const GuestAddr delegate = s->delegate;
+  const GuestAddr error = ns_url_offline_error(env);
+  const GuestAddr sel = objc_intern_selector(env, "connection:didFailWithError:");
+  const uint32_t args[] = {error};
+  if (objc_cached_method_lookup(objc_runtime(env), isa_of(env, delegate), sel))
+    ns_url_connection_send_delegate(env, connection, delegate, sel, args);
+}
+
+// The delegate operations queued and not yet freed, each with its connection.
+struct UrlDelegateOperations {
+  std::map<GuestAddr, GuestAddr> connection_of;
+  bool observing = false;
+};
+void forget_delegate_operation(Environment& env, GuestAddr obj) {
+  UrlDelegateOperations* ops = env_state_if<UrlDelegateOperations>(env);
+  if (!ops || ops->connection_of.empty()) return;
+  auto it = ops->connection_of.find(obj);
+  if (it == ops->connection_of.end()) return;
+  if (NsUrlConnectionState* c = connection_state(env, it->second); c && c->last_delegate_operation == obj)
+    c->last_delegate_operation = 0;
+  ops->connection_of.erase(it);
+}
+
 void start_connection(Environment& env, GuestAddr connection) {
   NsUrlConnectionState* s = connection_state(env, connection);
   const GuestAddr request = s ? s->request : 0;
@@ -239,20 +268,16 @@ void start_connection(Environment& env, GuestAddr connection) {
     ns_url_protocol_start_loading(env, connection, *protocol, request);
     return;
   }
-  // With a delegate queue the failure runs on the queue, which needs no run loop of the caller.
-  const GuestAddr deliver = objc_intern_selector(env, kDeliverFailure);
+  // With a delegate queue the failure is an operation of the queue at once, which needs no run
+  // loop of the caller.
   s = connection_state(env, connection);  // the protocols' answers ran guest code
-  if (s && s->delegate_queue) {
-    const uint32_t nil_argument[] = {0};
-    ns_operation_queue_send_message(env, s->delegate_queue, connection, deliver, nil_argument);
-    return;
-  }
-  ns_schedule_perform_after_delay(env, connection, deliver, 0, 0.0);
+  if (s && s->delegate_queue) return send_failure(env, connection);
+  ns_schedule_perform_after_delay(env, connection, objc_intern_selector(env, kDeliverFailure), 0, 0.0);
 }
 
 GuestAddr init_connection(Environment& env, GuestAddr self, GuestAddr request, GuestAddr delegate, bool start) {
   objc_host_object_insert_nsurlconnection(
-      objc_runtime(env), self, NsUrlConnectionState{objc_retain(env, request), objc_retain(env, delegate), false, 0});
+      objc_runtime(env), self, NsUrlConnectionState{objc_retain(env, request), objc_retain(env, delegate), false, 0, 0});
   if (start) start_connection(env, self);
   return self;
 }
@@ -275,9 +300,15 @@ GuestAddr NSURLConnection_request(Environment& env, GuestAddr self, GuestAddr) {
   NsUrlConnectionState* s = connection_state(env, self);
   return s ? s->request : 0;
 }
+// A cancelled connection's delegate messages still queued never run.
 void NSURLConnection_cancel(Environment& env, GuestAddr self, GuestAddr) {
   ns_url_protocol_stop_loading(env, self);
   if (NsUrlConnectionState* s = connection_state(env, self)) s->cancelled = true;
+  std::vector<GuestAddr> queued;
+  if (UrlDelegateOperations* ops = env_state_if<UrlDelegateOperations>(env))
+    for (auto [op, connection] : ops->connection_of)
+      if (connection == self) queued.push_back(op);
+  for (GuestAddr op : queued) objc_send_message(env, op, objc_intern_selector(env, "cancel"));
 }
 void NSURLConnection_nothing(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {}
 void NSURLConnection_setDelegateQueue(Environment& env, GuestAddr self, GuestAddr, GuestAddr queue) {
@@ -287,16 +318,7 @@ void NSURLConnection_setDelegateQueue(Environment& env, GuestAddr self, GuestAdd
   objc_release(env, std::exchange(s->delegate_queue, queue));
 }
 
-void NSURLConnection_deliverFailure(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
-  NsUrlConnectionState* s = connection_state(env, self);
-  if (!s || s->cancelled) return;
-  const GuestAddr delegate = s->delegate;
-  const GuestAddr error = ns_url_offline_error(env);
-  if (!delegate) return;
-  const GuestAddr sel = objc_intern_selector(env, "connection:didFailWithError:");
-  if (objc_cached_method_lookup(objc_runtime(env), isa_of(env, delegate), sel))
-    objc_send_message(env, delegate, sel, {self, error});
-}
+void NSURLConnection_deliverFailure(Environment& env, GuestAddr self, GuestAddr, GuestAddr) { send_failure(env, self); }
 
 }  // namespace
 
@@ -305,10 +327,19 @@ void ns_url_connection_send_delegate(Environment& env, GuestAddr connection, Gue
   std::vector<uint32_t> words{connection};
   words.insert(words.end(), args.begin(), args.end());
   const NsUrlConnectionState* s = connection_state(env, connection);
-  if (s && s->delegate_queue)
-    ns_operation_queue_send_message(env, s->delegate_queue, delegate, selector, words);
-  else
+  if (!s || !s->delegate_queue) {
     objc_send_message(env, delegate, selector, words);
+    return;
+  }
+  // In their order: each waits for the one before it, however many threads the queue runs.
+  GuestAddr op = ns_operation_queue_send_message(env, s->delegate_queue, delegate, selector, words,
+                                                 s->last_delegate_operation);
+  if (!op) return;
+  UrlDelegateOperations& ops = env_state<UrlDelegateOperations>(env);
+  if (!std::exchange(ops.observing, true)) objc_add_free_observer(env, &forget_delegate_operation);
+  ops.connection_of[op] = connection;
+  if (NsUrlConnectionState* now = connection_state(env, connection)) now->last_delegate_operation = op;
+  objc_release(env, op);  // the queue holds it
 }
 
 namespace {

@@ -38,8 +38,11 @@ struct NsUrlConnectionState {
   GuestAddr request = 0;
   GuestAddr delegate = 0;
   bool cancelled = false;
-  // setDelegateQueue:'s queue (retained): the delegate's messages then run as its operations.
+  // setDelegateQueue:'s queue (retained): the delegate's messages then run as its operations, each
+  // after the one before it; the last of them while it lives (not retained: it holds the
+  // connection as its argument).
   GuestAddr delegate_queue = 0;
+  GuestAddr last_delegate_operation = 0;
 };
 VH_HOST_STATE_ACCESSORS(NsUrlConnectionState, nsurlconnection)
 

@@ -205,6 +205,17 @@ int main(void) {
         /* With a delegate queue the failure arrives as an operation on it. */
         queue_case("private delegate queue", r, [[[NSOperationQueue alloc] init] autorelease]);
         queue_case("main delegate queue", r, [NSOperationQueue mainQueue]);
+        {
+            NSOperationQueue *q = [[[NSOperationQueue alloc] init] autorelease];
+            QueueRecorder *d = [[[QueueRecorder alloc] init] autorelease];
+            NSURLConnection *c = [[NSURLConnection alloc] initWithRequest:r delegate:d startImmediately:NO];
+            [c setDelegateQueue:q];
+            [c start];
+            [c cancel];
+            [q waitUntilAllOperationsAreFinished];
+            printf("delegate queue, cancelled right after start: %d calls\n", d->calls);
+            [c release];
+        }
 
         /* The synchronous call fails at once. */
         printf("sync NULL pointers: %s\n",

@@ -96,6 +96,33 @@ static NSURLRequest *request(NSString *text) { return [NSURLRequest requestWithU
 }
 @end
 
+/* Where a delegate queue's messages run, in their order. */
+@interface QueueRecorder : Recorder {
+  @public
+    NSOperationQueue *queue;
+    int finished, off_queue, on_main;
+}
+@end
+@implementation QueueRecorder
+- (void)note {
+    if ([NSOperationQueue currentQueue] != queue) off_queue++;
+    if ([NSThread isMainThread]) on_main++;
+}
+- (void)connection:(NSURLConnection *)c didReceiveResponse:(NSURLResponse *)r {
+    [self note];
+    [super connection:c didReceiveResponse:r];
+}
+- (void)connection:(NSURLConnection *)c didReceiveData:(NSData *)d {
+    [self note];
+    [super connection:c didReceiveData:d];
+}
+- (void)connectionDidFinishLoading:(NSURLConnection *)c {
+    [self note];
+    [super connectionDidFinishLoading:c];
+    finished = 1;
+}
+@end
+
 @interface NoData : NSObject
 @end
 @implementation NoData
@@ -181,6 +208,19 @@ int main(void) {
         [c start];
         [c start];
         turn();
+        [c release];
+        turn();
+
+        printf("delegate queue:\n");
+        QueueRecorder *qr = [[[QueueRecorder alloc] init] autorelease];
+        qr->queue = [[[NSOperationQueue alloc] init] autorelease];
+        c = [[NSURLConnection alloc] initWithRequest:request(@"http://echo/ok") delegate:qr startImmediately:NO];
+        [c setDelegateQueue:qr->queue];
+        [c start];
+        printf("  start returned, finished %d\n", qr->finished);
+        while (!qr->finished) [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]];
+        [qr->queue waitUntilAllOperationsAreFinished];
+        printf("  messages off the queue %d, on the main thread %d\n", qr->off_queue, qr->on_main);
         [c release];
         turn();
 
