@@ -29,6 +29,11 @@
 #     PIXELS file adds --screenshot and checks named pixels of the picture against the file
 #     (format: tools/guest_test.py). ENV NAME=value ... sets variables of the run's environment.
 include_guard(GLOBAL)
+# A guest compile is one clang process: ninja makes the object's folder, and the dependency file
+# that clang writes names the object as ninja does (relative to the build folder, -MT), so ninja
+# reads it as it stands. CMake's own rewrite of each dependency file (the policy's NEW behaviour)
+# and a folder-making step cost two CMake processes per compile, about a fifth of its CPU time.
+cmake_policy(SET CMP0116 OLD)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
 # The plain pass: each guest test runs a second time with the engine's shortcuts off
@@ -148,12 +153,12 @@ function(add_guest_app name)
       get_filename_component(base ${src} NAME)
       _vh_guest_lang_flags(${abs} lang)
       set(obj ${work}/${arch}/${base}.o)
+      file(RELATIVE_PATH obj_rel ${CMAKE_BINARY_DIR} ${obj})
       add_custom_command(OUTPUT ${obj}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/${arch}
         COMMAND ${VH_GUEST_CC} -target ${arch}-apple-ios${min_os} ${mode} ${lang}
                 -nostdlibinc -isystem ${VH_GUEST_SDK}/include -fno-stack-protector
                 -O1 -Wall -Werror=implicit-function-declaration ${VH_GUEST_WERROR} ${A_CFLAGS}
-                -MD -MF ${obj}.d -c ${abs} -o ${obj}
+                -MD -MF ${obj}.d -MT ${obj_rel} -c ${abs} -o ${obj}
         DEPFILE ${obj}.d
         DEPENDS ${abs}
         COMMENT "Compiling guest ${arch} ${base}"
