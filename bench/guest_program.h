@@ -1,5 +1,6 @@
 // What the benchmarks that time guest code share: loading a guest program into a full
 // Environment (as `vornhaven run` would, without starting it) with its defined functions by name.
+// The bodies are compiled once, in guest_program.cpp, rather than in every driver.
 #pragma once
 #include <cstdio>
 #include <cstdlib>
@@ -25,22 +26,8 @@ struct LoadedGuestProgram {
 
 // The program at app, unpacked into work; the failure's text, or the loaded program whose main
 // thread stack the calls use.
-inline std::variant<LoadedGuestProgram, std::string> bench_load_guest_program(const std::filesystem::path& app_path,
-                                                                             const std::filesystem::path& work) {
-  auto loaded = app_load(app_path, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) return *text;
-  LoadedApp& app = std::get<LoadedApp>(loaded);
-  LoadedGuestProgram p;
-  constexpr uint16_t kThumbDef = 0x0008;
-  for (const MachOSymbol& s : app.image.symbols)
-    if ((s.type & 0x0E) == 0x0E && !s.name.empty())
-      p.functions[s.name] = GuestAddr(s.value) | ((s.desc & kThumbDef) ? 1 : 0);
-  auto built = env_new(std::move(app.bundle), std::move(app.image));
-  if (auto* e = std::get_if<EmulatorError>(&built)) return e->display();
-  p.env = std::move(std::get<std::unique_ptr<Environment>>(built));
-  env_write_start_block(*p.env);
-  return p;
-}
+std::variant<LoadedGuestProgram, std::string> bench_load_guest_program(const std::filesystem::path& app_path,
+                                                                      const std::filesystem::path& work);
 
 // A loaded program whose timed functions take one count argument: what most guest-code
 // benchmarks need. A failure prints "bench_<name>: " and the text and ends the benchmark.
@@ -49,38 +36,14 @@ struct BenchProgram {
   std::unique_ptr<Environment> env;
   std::map<std::string, GuestAddr> functions;
 
-  [[noreturn]] void fail(const std::string& text) const {
-    std::fprintf(stderr, "bench_%s: %s\n", bench.c_str(), text.c_str());
-    std::exit(1);
-  }
-  uint32_t call(const std::string& name, uint32_t n) {
-    auto it = functions.find("_" + name);
-    if (it == functions.end()) fail("the guest program has no " + name);
-    return uint32_t(env_call_guest(*env, it->second, {n}));
-  }
+  [[noreturn]] void fail(const std::string& text) const;
+  uint32_t call(const std::string& name, uint32_t n);
   // The best of three timed calls with n operations, in seconds per operation (one call of a
   // thousandth of them in the short mode).
-  double per_op(const std::string& name, uint32_t n) {
-    n = bench_count(n);
-    double best = 1e9;
-    for (int i = 0; i < bench_runs(3); i++) {
-      auto t0 = Clock::now();
-      call(name, n);
-      best = std::min(best, seconds_since(t0));
-    }
-    return best / n;
-  }
+  double per_op(const std::string& name, uint32_t n);
 };
 
-inline BenchProgram bench_open_guest_program(std::string bench, const std::filesystem::path& app_path,
-                                             const std::filesystem::path& work) {
-  BenchProgram program{std::move(bench), nullptr, {}};
-  auto loaded = bench_load_guest_program(app_path, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) program.fail(*text);
-  auto& p = std::get<LoadedGuestProgram>(loaded);
-  program.env = std::move(p.env);
-  program.functions = std::move(p.functions);
-  return program;
-}
+BenchProgram bench_open_guest_program(std::string bench, const std::filesystem::path& app_path,
+                                      const std::filesystem::path& work);
 
 }  // namespace vh

@@ -262,17 +262,25 @@ function(vh_unit_uses_toolchain_apps target)
   endif()
 endfunction()
 
-# vh_bench(NAME SOURCES... LIBS ...): build/bench/bench_NAME, built with everything else. It
-# prints one `bench <name> <value> <unit>` line per figure; `make bench` runs it in full, and the
-# suite once in its short mode (VH_BENCH_SHORT=1: a few iterations, see bench/bench_report.h), so
-# a benchmark that no longer builds or runs fails the suite. The helpers the unit tests share are
-# linked in as the tests' own objects, and the driver reads the libraries' precompiled header.
+# vh_bench(NAME SOURCES... [GUEST_PROGRAM] LIBS ...): build/bench/bench_NAME, built with everything
+# else. It prints one `bench <name> <value> <unit>` line per figure; `make bench` runs it in full,
+# and the suite once in its short mode (VH_BENCH_SHORT=1: a few iterations, see
+# bench/bench_report.h), so a benchmark that no longer builds or runs fails the suite. The helpers
+# the unit tests share are linked in as the tests' own objects, and the driver reads the
+# libraries' precompiled header; GUEST_PROGRAM marks a driver that loads a guest program
+# (bench/guest_program.h): it links the loader, compiled once, and reads a precompiled header
+# that holds the loader's header too (bench/CMakeLists.txt).
 function(vh_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUEST_PROGRAM" "" "SOURCES;LIBS" ${ARGN})
   _vh_unit_shared_sources(sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   add_executable(bench_${name} ${sources})
+  set(pch vh_library_pch)
+  if(A_GUEST_PROGRAM)
+    set(pch vh_bench_guest_pch)
+    target_link_libraries(bench_${name} PRIVATE vh_bench_guest_program)
+  endif()
   if(VH_PCH)
-    target_precompile_headers(bench_${name} REUSE_FROM vh_library_pch)
+    target_precompile_headers(bench_${name} REUSE_FROM ${pch})
     target_compile_definitions(bench_${name} PRIVATE _REENTRANT)
     _vh_precompile_skip(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
     set(c_sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
