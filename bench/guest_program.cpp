@@ -21,10 +21,12 @@ std::variant<LoadedGuestProgram, std::string> bench_load_guest_program(const std
   return p;
 }
 
-void BenchProgram::fail(const std::string& text) const {
+void bench_fail(const std::string& bench, const std::string& text) {
   std::fprintf(stderr, "bench_%s: %s\n", bench.c_str(), text.c_str());
   std::exit(1);
 }
+
+void BenchProgram::fail(const std::string& text) const { bench_fail(bench, text); }
 
 uint32_t BenchProgram::call(const std::string& name, uint32_t n) {
   auto it = functions.find("_" + name);

@@ -19,6 +19,9 @@
 
 namespace vh {
 
+// Prints "bench_<bench>: " and the text and ends the benchmark.
+[[noreturn]] void bench_fail(const std::string& bench, const std::string& text);
+
 struct LoadedGuestProgram {
   std::unique_ptr<Environment> env;
   std::map<std::string, GuestAddr> functions;  // defined symbols, Thumb bit set where it applies

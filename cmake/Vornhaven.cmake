@@ -265,23 +265,36 @@ endfunction()
 # vh_bench(NAME SOURCES... [GUEST_PROGRAM] LIBS ...): build/bench/bench_NAME, built with everything
 # else. It prints one `bench <name> <value> <unit>` line per figure; `make bench` runs it in full,
 # and the suite once in its short mode (VH_BENCH_SHORT=1: a few iterations, see
-# bench/bench_report.h), so a benchmark that no longer builds or runs fails the suite. The helpers
-# the unit tests share are linked in as the tests' own objects, and the driver reads the
-# libraries' precompiled header; GUEST_PROGRAM marks a driver that loads a guest program
+# bench/bench_report.h), so a benchmark that no longer builds or runs fails the suite.
+function(vh_bench name)
+  vh_bench_program(bench_${name} ${ARGN})
+  add_dependencies(benchmarks bench_${name})
+  vh_bench_test(${name} bench_${name})
+endfunction()
+
+# vh_bench_test(NAME COMMAND): the suite's run of a benchmark in its short mode, as bench.NAME.
+function(vh_bench_test name command)
+  add_test(NAME bench.${name} COMMAND ${command})
+  set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 60 ENVIRONMENT VH_BENCH_SHORT=1)
+endfunction()
+
+# vh_bench_program(TARGET SOURCES... [GUEST_PROGRAM] LIBS ...): a benchmark program in build/bench/.
+# The helpers the unit tests share are linked in as the tests' own objects, and the driver reads
+# the libraries' precompiled header; GUEST_PROGRAM marks a driver that loads a guest program
 # (bench/guest_program.h): it links the loader, compiled once, and reads a precompiled header
 # that holds the loader's header too (bench/CMakeLists.txt).
-function(vh_bench name)
+function(vh_bench_program target)
   cmake_parse_arguments(A "GUEST_PROGRAM" "" "SOURCES;LIBS" ${ARGN})
   _vh_unit_shared_sources(sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
-  add_executable(bench_${name} ${sources})
+  add_executable(${target} ${sources})
   set(pch vh_library_pch)
   if(A_GUEST_PROGRAM)
     set(pch vh_bench_guest_pch)
-    target_link_libraries(bench_${name} PRIVATE vh_bench_guest_program)
+    target_link_libraries(${target} PRIVATE vh_bench_guest_program)
   endif()
   if(VH_PCH)
-    target_precompile_headers(bench_${name} REUSE_FROM ${pch})
-    target_compile_definitions(bench_${name} PRIVATE _REENTRANT)
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+    target_compile_definitions(${target} PRIVATE _REENTRANT)
     _vh_precompile_skip(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
     set(c_sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
     list(FILTER c_sources INCLUDE REGEX "\\.c$")
@@ -292,14 +305,11 @@ function(vh_bench name)
   # Benchmarks carry no debug information, theirs or the libraries': nobody steps through them,
   # the drivers' compiles take a fifth less time without it, and each link writes 9 MB instead
   # of 55 in a third of the time.
-  target_compile_options(bench_${name} PRIVATE -g0)
-  target_link_options(bench_${name} PRIVATE -Wl,--strip-debug)
-  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(bench_${name} PRIVATE ${A_LIBS} GTest::gtest)
-  add_dependencies(benchmarks bench_${name})
-  add_test(NAME bench.${name} COMMAND bench_${name})
-  set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 60 ENVIRONMENT VH_BENCH_SHORT=1)
+  target_compile_options(${target} PRIVATE -g0)
+  target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest)
 endfunction()
 
 # `make test` runs twice as many tests at once as there are cores, and four more: most tests wait
@@ -382,6 +392,46 @@ function(vh_fuzz_total_time out seconds)
   endif()
   set(${out} ${t} PARENT_SCOPE)
 endfunction()
+# _vh_unity_partition(PREFIX ROOTS folder... SOURCES source...): the unity groups that
+# tools/unity_groups.py finds among SOURCES (their includes relative to the ROOTS folders), for
+# callers that write the groups' files themselves: PREFIX_groups names the groups (none with
+# -DVH_UNITY=OFF), PREFIX_members_<group> lists a group's sources, PREFIX_alone the sources in none.
+function(_vh_unity_partition prefix)
+  cmake_parse_arguments(A "" "" "ROOTS;SOURCES" ${ARGN})
+  set(groups)
+  set(alone ${A_SOURCES})
+  if(VH_UNITY AND A_SOURCES)
+    set(roots)
+    foreach(r ${A_ROOTS})
+      list(APPEND roots --include-root ${r})
+    endforeach()
+    execute_process(COMMAND ${VH_PYTHON} ${CMAKE_SOURCE_DIR}/tools/unity_groups.py
+      ${roots} --size ${VH_UNITY_SIZE} ${A_SOURCES}
+      OUTPUT_VARIABLE lines OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" lines "${lines}")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^(.+)=(g[0-9]+)$")
+        list(APPEND groups ${CMAKE_MATCH_2})
+        list(APPEND members_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+        list(REMOVE_ITEM alone ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES groups)
+  endif()
+  set(${prefix}_groups ${groups} PARENT_SCOPE)
+  set(${prefix}_alone ${alone} PARENT_SCOPE)
+  foreach(g ${groups})
+    set(${prefix}_members_${g} ${members_${g}} PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+# _vh_write_if_different(FILE TEXT): writes a generated source only when its text changes, so
+# that a configure run leaves what it compiles untouched.
+function(_vh_write_if_different file text)
+  file(WRITE ${file}.tmp "${text}")
+  file(COPY_FILE ${file}.tmp ${file} ONLY_IF_DIFFERENT)
+endfunction()
+
 # vh_fuzz_traced_objects(OUT group SOURCES src...): the sources compiled a second time with edge
 # counters, for a fuzz target that links the runtime as the project's compiler builds it and puts
 # these copies ahead of it, so that the driver sees which inputs reach new code in them. They come
@@ -394,34 +444,21 @@ function(vh_fuzz_traced_objects out group)
   # compile over a generated file that includes its members: these compiles have no precompiled
   # header, so each source alone spends most of its time in the headers the group shares.
   set(units)
-  set(alone ${A_SOURCES})
-  if(VH_UNITY AND A_SOURCES)
-    execute_process(COMMAND ${VH_PYTHON} ${CMAKE_SOURCE_DIR}/tools/unity_groups.py
-      --include-root ${CMAKE_SOURCE_DIR}/src --size ${VH_UNITY_SIZE} ${A_SOURCES}
-      OUTPUT_VARIABLE lines OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    string(REPLACE "\n" ";" lines "${lines}")
-    set(groups)
-    foreach(line IN LISTS lines)
-      if(line MATCHES "^(.+)=(g[0-9]+)$")
-        list(APPEND groups ${CMAKE_MATCH_2})
-        list(APPEND members_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
-        list(REMOVE_ITEM alone ${CMAKE_MATCH_1})
-      endif()
-    endforeach()
-    list(REMOVE_DUPLICATES groups)
+  _vh_unity_partition(part ROOTS ${CMAKE_SOURCE_DIR}/src SOURCES ${A_SOURCES})
+  set(alone ${part_alone})
+  if(part_groups)
     file(MAKE_DIRECTORY ${dir})
-    foreach(g ${groups})
-      set(text "")
-      foreach(m ${members_${g}})
-        string(APPEND text "#include \"${m}\"\n")
-      endforeach()
-      set(unit ${dir}/unity_${g}.cpp)
-      file(WRITE ${unit}.tmp "${text}")
-      file(COPY_FILE ${unit}.tmp ${unit} ONLY_IF_DIFFERENT)
-      list(APPEND units ${unit})
-      set(deps_${unit} ${members_${g}})
-    endforeach()
   endif()
+  foreach(g ${part_groups})
+    set(text "")
+    foreach(m ${part_members_${g}})
+      string(APPEND text "#include \"${m}\"\n")
+    endforeach()
+    set(unit ${dir}/unity_${g}.cpp)
+    _vh_write_if_different(${unit} "${text}")
+    list(APPEND units ${unit})
+    set(deps_${unit} ${part_members_${g}})
+  endforeach()
   set(objects)
   foreach(src ${alone} ${units})
     if(src IN_LIST units)

@@ -29,11 +29,6 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_ca: %s\n", text.c_str());
-  std::exit(1);
-}
-
 double gradient_ratio() {
   constexpr uint32_t kSide = 512;
   CaGradientState g{1, {0.5f, 0.0f}, {0.5f, 1.0f}, 0, 0, 1};
@@ -100,12 +95,12 @@ double animations_frame_seconds(Environment& env) {
 int run() {
   std::filesystem::path work = std::filesystem::temp_directory_path() / ("vh_bench_ca_" + std::to_string(getpid()));
   auto loaded = bench_load_guest_program(VH_CA_BENCH_APP, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
+  if (auto* text = std::get_if<std::string>(&loaded)) bench_fail("ca", *text);
   auto& p = std::get<LoadedGuestProgram>(loaded);
   Environment& env = *p.env;
   auto fn = [&](const char* name) {
     auto it = p.functions.find(std::string("_") + name);
-    if (it == p.functions.end()) fail(std::string("the guest program has no ") + name);
+    if (it == p.functions.end()) bench_fail("ca", std::string("the guest program has no ") + name);
     return it->second;
   };
   auto per_call = [&](const char* name, uint32_t n) {

@@ -26,16 +26,11 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_cg: %s\n", text.c_str());
-  std::exit(1);
-}
-
 void bench_all(LoadedGuestProgram& p) {
   Environment& env = *p.env;
   auto fn = [&](const char* name) {
     auto it = p.functions.find(std::string("_") + name);
-    if (it == p.functions.end()) fail(std::string("the guest program has no ") + name);
+    if (it == p.functions.end()) bench_fail("cg", std::string("the guest program has no ") + name);
     return it->second;
   };
   auto time = [&](const char* name, std::initializer_list<uint32_t> args) {
@@ -99,7 +94,7 @@ int main() {
   int status = 0;
   try {
     auto loaded = vh::bench_load_guest_program(VH_CG_BENCH_APP, work);
-    if (auto* text = std::get_if<std::string>(&loaded)) vh::fail(*text);
+    if (auto* text = std::get_if<std::string>(&loaded)) vh::bench_fail("cg", *text);
     vh::bench_all(std::get<vh::LoadedGuestProgram>(loaded));
   } catch (const vh::Panic& p) {
     std::fprintf(stderr, "bench_cg: %s\n", p.message.c_str());

@@ -14,15 +14,10 @@
 
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_cxx: %s\n", text.c_str());
-  std::exit(1);
-}
-
 // The best of three timed calls of the loop with n iterations, in seconds.
 double time_loop(vh::LoadedGuestProgram& p, const std::string& name, uint32_t n) {
   auto it = p.functions.find("_" + name);
-  if (it == p.functions.end()) fail("the guest program has no " + name);
+  if (it == p.functions.end()) vh::bench_fail("cxx", "the guest program has no " + name);
   double best = 1e9;
   for (int i = 0; i < 3; i++) {
     auto t0 = vh::Clock::now();
@@ -38,7 +33,7 @@ int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-cxx-" + std::to_string(getpid()));
   auto loaded = bench_load_guest_program(VH_CXX_BENCH_APP, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
+  if (auto* text = std::get_if<std::string>(&loaded)) vh::bench_fail("cxx", *text);
   auto& p = std::get<LoadedGuestProgram>(loaded);
   const uint32_t n = bench_count<uint32_t>(20'000);
   double thrown = time_loop(p, "bench_throw", n), call = time_loop(p, "bench_call", n);

@@ -14,15 +14,10 @@
 
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_cxx_streams: %s\n", text.c_str());
-  std::exit(1);
-}
-
 // The best of three timed calls of the loop with n iterations, in seconds, and its result.
 double time_loop(vh::LoadedGuestProgram& p, const std::string& name, uint32_t n, uint32_t* result = nullptr) {
   auto it = p.functions.find("_" + name);
-  if (it == p.functions.end()) fail("the guest program has no " + name);
+  if (it == p.functions.end()) vh::bench_fail("cxx_streams", "the guest program has no " + name);
   double best = 1e9;
   for (int i = 0; i < vh::bench_runs(3); i++) {
     auto t0 = vh::Clock::now();
@@ -52,7 +47,7 @@ int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-cxx-streams-" + std::to_string(getpid()));
   auto loaded = bench_load_guest_program(VH_CXX_STREAMS_BENCH_APP, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
+  if (auto* text = std::get_if<std::string>(&loaded)) vh::bench_fail("cxx_streams", *text);
   auto& p = std::get<LoadedGuestProgram>(loaded);
   const uint32_t numbers = bench_count<uint32_t>(100'000);
   double stream = time_loop(p, "bench_ostringstream_int", numbers);
@@ -61,9 +56,9 @@ int main() {
   const uint32_t bytes = vh::bench_short() ? 1u << 12 : 1u << 20;  // whole blocks of 4096
   uint32_t made = 0, got = 0;
   time_loop(p, "bench_make_file", bytes, &made);
-  if (!made) fail("the sandbox file could not be written");
+  if (!made) vh::bench_fail("cxx_streams", "the sandbox file could not be written");
   double get = time_loop(p, "bench_get", bytes, &got);
-  if (got != bytes) fail("get() read " + std::to_string(got) + " bytes of " + std::to_string(bytes));
+  if (got != bytes) vh::bench_fail("cxx_streams", "get() read " + std::to_string(got) + " bytes of " + std::to_string(bytes));
   double round_trip = time_loop(p, "bench_widen", bytes);
   report("cxx_streams.get_per_byte_ns", get / bytes * 1e9, "ns");
   report("cxx_streams.get_vs_bare_host_call", get / round_trip, "x");

@@ -18,20 +18,15 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_dates: %s\n", text.c_str());
-  std::exit(1);
-}
-
 int run() {
   std::filesystem::path work = std::filesystem::temp_directory_path() / ("vh_bench_dates_" + std::to_string(getpid()));
   auto loaded = bench_load_guest_program(VH_DATES_BENCH_APP, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
+  if (auto* text = std::get_if<std::string>(&loaded)) bench_fail("dates", *text);
   auto& p = std::get<LoadedGuestProgram>(loaded);
   Environment& env = *p.env;
   auto fn = [&](const char* name) {
     auto it = p.functions.find(std::string("_") + name);
-    if (it == p.functions.end()) fail(std::string("the guest program has no ") + name);
+    if (it == p.functions.end()) bench_fail("dates", std::string("the guest program has no ") + name);
     return it->second;
   };
   // The fastest of several runs of a loop, per call.

@@ -17,11 +17,6 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_foundation: %s\n", text.c_str());
-  std::exit(1);
-}
-
 struct GuestProgram {
   std::unique_ptr<Environment> env;
   std::map<std::string, GuestAddr> functions;
@@ -29,7 +24,7 @@ struct GuestProgram {
   // The best of five timed calls of the loop, in seconds.
   double time(const std::string& name, std::initializer_list<uint32_t> args) {
     auto it = functions.find("_" + name);
-    if (it == functions.end()) fail("the guest program has no " + name);
+    if (it == functions.end()) bench_fail("foundation", "the guest program has no " + name);
     return best_of(5, [&] {
       auto t0 = Clock::now();
       env_call_guest(*env, it->second, args);
@@ -45,7 +40,7 @@ int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-foundation-" + std::to_string(getpid()));
   auto loaded = bench_load_guest_program(VH_FOUNDATION_BENCH_APP, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
+  if (auto* text = std::get_if<std::string>(&loaded)) bench_fail("foundation", *text);
   auto& program = std::get<LoadedGuestProgram>(loaded);
   GuestProgram p{std::move(program.env), std::move(program.functions)};
   const uint32_t n = bench_count<uint32_t>(100'000);

@@ -28,17 +28,12 @@ namespace host_work {
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_frameworks: %s\n", text.c_str());
-  std::exit(1);
-}
-
 struct Guest {
   LoadedGuestProgram p;
   uint32_t result = 0;
   double time(const std::string& name, std::initializer_list<uint32_t> args) {
     auto it = p.functions.find("_" + name);
-    if (it == p.functions.end()) fail("the guest program has no " + name);
+    if (it == p.functions.end()) bench_fail("frameworks", "the guest program has no " + name);
     auto t0 = Clock::now();
     result = uint32_t(env_call_guest(*p.env, it->second, args));
     return seconds_since(t0);
@@ -57,7 +52,7 @@ void bench_sqlite(Guest& g) {
   double guest = best_of(3, [&] { return g.time("bench_sqlite_insert_select", {rows}); });
   unsigned want = 0;
   double host = best_of(3, [&] { return host_time([&] { want = host_work::bench_sqlite_insert_select(rows); }); });
-  if (g.result != want) fail("the guest read back other rows than the host");
+  if (g.result != want) bench_fail("frameworks", "the guest read back other rows than the host");
   report("sqlite.insert_select_vs_host", guest / host, "x");
 }
 
@@ -73,14 +68,14 @@ void bench_zlib(Guest& g) {
   }
   uLongf packed_len = compressBound(uLong(plain_size));
   std::vector<uint8_t> packed(packed_len);
-  if (compress2(packed.data(), &packed_len, plain.data(), uLong(plain_size), 1) != Z_OK) fail("compress2 failed");
+  if (compress2(packed.data(), &packed_len, plain.data(), uLong(plain_size), 1) != Z_OK) bench_fail("frameworks", "compress2 failed");
   plain = {};
   const unsigned chunk = 16 * 1024;
   GuestAddr in = env.heap.alloc(GuestSize(packed_len));
   env.mem().write_bytes(in, std::span(packed.data(), packed_len));
   GuestAddr out = env.heap.alloc(chunk);
   double guest = best_of(3, [&] { return g.time("bench_inflate_chunks", {in, GuestSize(packed_len), out, chunk}); });
-  if (g.result != plain_size) fail("the guest inflated a wrong length");
+  if (g.result != plain_size) bench_fail("frameworks", "the guest inflated a wrong length");
   std::vector<uint8_t> host_out(chunk);
   unsigned host_total = 0;
   double host = best_of(3, [&] {
@@ -88,7 +83,7 @@ void bench_zlib(Guest& g) {
       host_total = host_work::bench_inflate_chunks(packed.data(), unsigned(packed_len), host_out.data(), chunk);
     });
   });
-  if (host_total != plain_size) fail("the host inflated a wrong length");
+  if (host_total != plain_size) bench_fail("frameworks", "the host inflated a wrong length");
   report("zlib.inflate_chunks_vs_host", guest / host, "x");
 
   const unsigned crc_size = bench_count<unsigned>(16u << 20), reps = 8;
@@ -100,7 +95,7 @@ void bench_zlib(Guest& g) {
   double host_crc_time = best_of(3, [&] {
     return host_time([&] { host_crc = host_work::bench_crc32(bytes.data(), crc_size, reps); });
   });
-  if (g.result != host_crc) fail("the guest computed another CRC-32");
+  if (g.result != host_crc) bench_fail("frameworks", "the guest computed another CRC-32");
   report("zlib.crc32_vs_host", guest_crc / host_crc_time, "x");
 }
 
@@ -113,7 +108,7 @@ int main() {
   int status = 0;
   try {
     auto loaded = vh::bench_load_guest_program(VH_FRAMEWORKS_BENCH_APP, work);
-    if (auto* text = std::get_if<std::string>(&loaded)) vh::fail(*text);
+    if (auto* text = std::get_if<std::string>(&loaded)) vh::bench_fail("frameworks", *text);
     vh::Guest g{std::move(std::get<vh::LoadedGuestProgram>(loaded))};
     vh::bench_sqlite(g);
     vh::bench_zlib(g);

@@ -15,11 +15,6 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_json: %s\n", text.c_str());
-  std::exit(1);
-}
-
 // The same document the guest program's bench_setup makes.
 std::string make_document() {
   std::string s = "[";
@@ -38,12 +33,12 @@ int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-json-" + std::to_string(getpid()));
   auto loaded = bench_load_guest_program(VH_JSON_BENCH_APP, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
+  if (auto* text = std::get_if<std::string>(&loaded)) bench_fail("json", *text);
   auto& program = std::get<LoadedGuestProgram>(loaded);
   Environment& env = *program.env;
   auto time = [&](const char* name) {
     auto it = program.functions.find(std::string("_") + name);
-    if (it == program.functions.end()) fail(std::string("the guest program has no ") + name);
+    if (it == program.functions.end()) bench_fail("json", std::string("the guest program has no ") + name);
     return best_of(5, [&] {
       auto t0 = Clock::now();
       env_call_guest(env, it->second, {});
@@ -56,7 +51,7 @@ int main() {
   const double host_parse = best_of(5, [&] {
     auto t0 = Clock::now();
     auto parsed = json_parse(bytes, false);
-    if (!std::holds_alternative<JsonValue>(parsed)) fail("host parse failed");
+    if (!std::holds_alternative<JsonValue>(parsed)) bench_fail("json", "host parse failed");
     return seconds_since(t0);
   });
   const double read = time("bench_read");

@@ -25,18 +25,13 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_libc: %s\n", text.c_str());
-  std::exit(1);
-}
-
 struct GuestProgram {
   std::unique_ptr<Environment> env;
   std::map<std::string, GuestAddr> functions;  // defined symbols, Thumb bit set where it applies
 
   GuestAddr fn(const std::string& name) const {
     auto it = functions.find("_" + name);
-    if (it == functions.end()) fail("the guest program has no " + name);
+    if (it == functions.end()) bench_fail("libc", "the guest program has no " + name);
     return it->second;
   }
   uint32_t result = 0;  // r0 of the last call
@@ -51,7 +46,7 @@ struct GuestProgram {
 
 GuestProgram load(const std::filesystem::path& work) {
   auto loaded = bench_load_guest_program(VH_LIBC_BENCH_APP, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
+  if (auto* text = std::get_if<std::string>(&loaded)) bench_fail("libc", *text);
   auto& program = std::get<LoadedGuestProgram>(loaded);
   GuestProgram p;
   p.env = std::move(program.env);
@@ -95,7 +90,7 @@ void bench_all(GuestProgram& p) {
     double bytes_moved = double(c.size) * c.reps;
     double copy = best_of(3, [&] { return p.time("bench_memcpy", {dst, src, c.size, c.reps}); });
     auto copied = env.mem().bytes(dst, c.size);
-    if (!std::equal(copied.begin(), copied.end(), bytes.begin())) fail("memcpy copied wrong bytes");
+    if (!std::equal(copied.begin(), copied.end(), bytes.begin())) bench_fail("libc", "memcpy copied wrong bytes");
     double move = best_of(3, [&] { return p.time("bench_memmove", {dst, c.size, c.reps}); });
     double host = host_copy_seconds(c.size, c.reps);
     std::string base = std::string("libc.");
@@ -112,7 +107,7 @@ void bench_all(GuestProgram& p) {
   env.mem().write_u8(text + 1024, 0);
   const unsigned strlens = bench_count<unsigned>(200'000);
   double len = best_of(3, [&] { return p.time("bench_strlen", {text, strlens}); });
-  if (p.result != 1024u * strlens) fail("strlen measured a wrong length");
+  if (p.result != 1024u * strlens) bench_fail("libc", "strlen measured a wrong length");
   report("libc.strlen_1k_ns", len / strlens * 1e9, "ns");
 
   const unsigned prints = bench_count<unsigned>(100'000);
@@ -122,7 +117,7 @@ void bench_all(GuestProgram& p) {
   char line[64];
   for (unsigned i = 0; i < prints; i++)
     expected += unsigned(std::snprintf(line, sizeof line, "%d %s %f", int(i) - 500, "frames", double(i) * 0.25));
-  if (p.result != expected) fail("snprintf wrote lines of the wrong lengths");
+  if (p.result != expected) bench_fail("libc", "snprintf wrote lines of the wrong lengths");
   report("libc.snprintf_d_s_f_ns", print / prints * 1e9, "ns");
 
   // Ratios of two loops of the same length.

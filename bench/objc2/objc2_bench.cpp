@@ -29,11 +29,6 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_objc2: %s\n", text.c_str());
-  std::exit(1);
-}
-
 struct GuestProgram {
   std::unique_ptr<Environment> env;
   std::map<std::string, GuestAddr> functions;
@@ -41,7 +36,7 @@ struct GuestProgram {
   // The best of three timed calls of the loop with n iterations, in seconds.
   double time(const std::string& name, uint32_t n) {
     auto it = functions.find("_" + name);
-    if (it == functions.end()) fail("the guest program has no " + name);
+    if (it == functions.end()) bench_fail("objc2", "the guest program has no " + name);
     double best = 1e9;
     for (int i = 0; i < 3; i++) {
       auto t0 = Clock::now();
@@ -54,7 +49,7 @@ struct GuestProgram {
 
 GuestProgram load(const std::filesystem::path& work) {
   auto loaded = bench_load_guest_program(VH_OBJC2_BENCH_APP, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
+  if (auto* text = std::get_if<std::string>(&loaded)) bench_fail("objc2", *text);
   auto& program = std::get<LoadedGuestProgram>(loaded);
   return GuestProgram{std::move(program.env), std::move(program.functions)};
 }

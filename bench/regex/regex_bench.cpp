@@ -15,11 +15,6 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_regex: %s\n", text.c_str());
-  std::exit(1);
-}
-
 // The same text the guest program's bench_setup makes.
 std::u16string make_text(unsigned n) {
   std::u16string out(n, u' ');
@@ -39,12 +34,12 @@ int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-regex-" + std::to_string(getpid()));
   auto loaded = bench_load_guest_program(VH_REGEX_BENCH_APP, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
+  if (auto* text = std::get_if<std::string>(&loaded)) bench_fail("regex", *text);
   auto& program = std::get<LoadedGuestProgram>(loaded);
   Environment& env = *program.env;
   auto function = [&](const char* name) {
     auto it = program.functions.find(std::string("_") + name);
-    if (it == program.functions.end()) fail(std::string("the guest program has no ") + name);
+    if (it == program.functions.end()) bench_fail("regex", std::string("the guest program has no ") + name);
     return it->second;
   };
   auto call = [&](const char* name) { return uint32_t(env_call_guest(env, function(name), {})); };
@@ -62,7 +57,7 @@ int main() {
   const std::u16string pattern = u"\\b[a-f]\\w*[0-9]\\b";
   UErrorCode status = U_ZERO_ERROR;
   URegularExpression* re = uregex_open(pattern.data(), int32_t(pattern.size()), 0, nullptr, &status);
-  if (U_FAILURE(status)) fail(u_errorName(status));
+  if (U_FAILURE(status)) bench_fail("regex", u_errorName(status));
   uint32_t host_count = 0;
   const double host = best_of(5, [&] {
     auto t0 = Clock::now();
@@ -74,7 +69,7 @@ int main() {
   });
   uregex_close(re);
   const double guest = time("bench_search");
-  if (call("bench_search") != host_count) fail("the guest and the host count different matches");
+  if (call("bench_search") != host_count) bench_fail("regex", "the guest and the host count different matches");
   report("foundation.regex_search_vs_host_icu", guest / host, "x");
 
   const double short_append = time("bench_append", "bench_reset_100");

@@ -20,11 +20,6 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_runloop: %s\n", text.c_str());
-  std::exit(1);
-}
-
 uint64_t g_turns = 0;
 void count_turn(Environment&) { g_turns++; }
 
@@ -34,7 +29,7 @@ struct Program {
 
   uint32_t call(const std::string& name, std::initializer_list<uint32_t> args) {
     auto it = loaded.functions.find("_" + name);
-    if (it == loaded.functions.end()) fail("the guest program has no " + name);
+    if (it == loaded.functions.end()) bench_fail("runloop", "the guest program has no " + name);
     return uint32_t(env_call_guest(env(), it->second, args));
   }
 };
@@ -95,7 +90,7 @@ int main() {
   int status = 0;
   try {
     auto loaded = vh::bench_load_guest_program(VH_RUNLOOP_BENCH_APP, work);
-    if (auto* text = std::get_if<std::string>(&loaded)) vh::fail(*text);
+    if (auto* text = std::get_if<std::string>(&loaded)) vh::bench_fail("runloop", *text);
     vh::Program program{std::move(std::get<vh::LoadedGuestProgram>(loaded))};
     vh::bench_all(program);
   } catch (const vh::Panic& p) {

@@ -18,24 +18,19 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_threads_locks: %s\n", text.c_str());
-  std::exit(1);
-}
-
 struct Program {
   LoadedGuestProgram loaded;
 
   double time(const std::string& name, std::initializer_list<uint32_t> args) {
     auto it = loaded.functions.find("_" + name);
-    if (it == loaded.functions.end()) fail("the guest program has no " + name);
+    if (it == loaded.functions.end()) bench_fail("threads_locks", "the guest program has no " + name);
     auto t0 = Clock::now();
     env_call_guest(*loaded.env, it->second, args);
     return seconds_since(t0);
   }
   uint32_t call(const std::string& name, uint32_t n) {
     auto it = loaded.functions.find("_" + name);
-    if (it == loaded.functions.end()) fail("the guest program has no " + name);
+    if (it == loaded.functions.end()) bench_fail("threads_locks", "the guest program has no " + name);
     return uint32_t(env_call_guest(*loaded.env, it->second, {n}));
   }
   double best(int runs, const std::string& name, std::initializer_list<uint32_t> args) {
@@ -63,10 +58,10 @@ void bench_all(Program& p) {
   // Thread churn: the resident memory after 400,000 threads made and joined, against after the
   // first 40,000 (the host keeps nothing per joined thread, so it stays within a few percent).
   const uint32_t first = bench_count<uint32_t>(40'000), all = bench_count<uint32_t>(400'000);
-  if (p.call("bench_pthread_churn", first) != first) fail("the first threads were not all joined");
+  if (p.call("bench_pthread_churn", first) != first) bench_fail("threads_locks", "the first threads were not all joined");
   const double after_first = resident_bytes();
   auto t0 = Clock::now();
-  if (p.call("bench_pthread_churn", all - first) != all - first) fail("the later threads were not all joined");
+  if (p.call("bench_pthread_churn", all - first) != all - first) bench_fail("threads_locks", "the later threads were not all joined");
   report("threads.pthread_churn_threads_per_s", (all - first) / seconds_since(t0), "/s");
   report("threads.pthread_churn_rss_growth_400k_vs_40k", resident_bytes() / after_first, "x");
 }
@@ -80,7 +75,7 @@ int main() {
   int status = 0;
   try {
     auto loaded = vh::bench_load_guest_program(VH_THREADS_LOCKS_BENCH_APP, work);
-    if (auto* text = std::get_if<std::string>(&loaded)) vh::fail(*text);
+    if (auto* text = std::get_if<std::string>(&loaded)) vh::bench_fail("threads_locks", *text);
     vh::Program program{std::move(std::get<vh::LoadedGuestProgram>(loaded))};
     vh::bench_all(program);
   } catch (const vh::Panic& p) {

@@ -18,16 +18,11 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_xml: %s\n", text.c_str());
-  std::exit(1);
-}
-
 struct Program {
   LoadedGuestProgram p;
   GuestAddr fn(const std::string& name) const {
     auto it = p.functions.find("_" + name);
-    if (it == p.functions.end()) fail("the guest program has no " + name);
+    if (it == p.functions.end()) bench_fail("xml", "the guest program has no " + name);
     return it->second;
   }
   uint32_t call(const std::string& name, std::initializer_list<uint32_t> args, double& seconds) {
@@ -48,9 +43,9 @@ void bench_all(Program& prog) {
     GuestAddr doc = prog.call("bench_build", {kElements}, s);
     build = std::min(build, s);
     unsigned seen = prog.call("bench_walk", {doc}, s);
-    if (seen != 1 + 3 * kElements) fail("the walk saw " + std::to_string(seen) + " records");
+    if (seen != 1 + 3 * kElements) bench_fail("xml", "the walk saw " + std::to_string(seen) + " records");
     walk = std::min(walk, s);
-    if (prog.call("bench_dump_free", {doc}, s) == 0) fail("the dump was empty");
+    if (prog.call("bench_dump_free", {doc}, s) == 0) bench_fail("xml", "the dump was empty");
     dump_free = std::min(dump_free, s);
   }
   report("xml.build_vs_host_call", build / bare, "x");
@@ -66,7 +61,7 @@ int main() {
   int status = 0;
   try {
     auto loaded = vh::bench_load_guest_program(VH_XML_BENCH_APP, work);
-    if (auto* text = std::get_if<std::string>(&loaded)) vh::fail(*text);
+    if (auto* text = std::get_if<std::string>(&loaded)) vh::bench_fail("xml", *text);
     vh::Program prog{std::move(std::get<vh::LoadedGuestProgram>(loaded))};
     vh::bench_all(prog);
   } catch (const vh::Panic& p) {

@@ -44,7 +44,7 @@ int main() {
   GuestAddr buffer = env.heap.alloc(GuestSize(doc.size()));
   env.mem().write_bytes(buffer, doc);
   auto fn = [&](const char* name) {
-    auto it = program.functions.find(std::string("_") + name);
+    auto it = program.functions.find("_" + std::string(name));
     if (it == program.functions.end()) program.fail(std::string("the guest program has no ") + name);
     return it->second;
   };

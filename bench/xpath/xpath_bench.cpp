@@ -25,16 +25,11 @@ constexpr unsigned kPairs = 50'000;
 const char* const kExpressions[] = {"//item[@id='k']", "count(//item)", "//item[price > 10]/name", "sum(//price)",
                                     "//item[last()]"};
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_xpath: %s\n", text.c_str());
-  std::exit(1);
-}
-
 struct Program {
   LoadedGuestProgram p;
   uint32_t call(const std::string& name, std::initializer_list<uint32_t> args) {
     auto it = p.functions.find("_" + name);
-    if (it == p.functions.end()) fail("the guest program has no " + name);
+    if (it == p.functions.end()) bench_fail("xpath", "the guest program has no " + name);
     return uint32_t(env_call_guest(*p.env, it->second, args));
   }
   // The best of three evaluations of expression k, in seconds, with its result.
@@ -63,7 +58,7 @@ double host_eval(xmlDocPtr doc, const char* expr) {
     auto t0 = Clock::now();
     xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
     xmlXPathObjectPtr o = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr), ctx);
-    if (!o) fail(std::string("the host could not evaluate ") + expr);
+    if (!o) bench_fail("xpath", std::string("the host could not evaluate ") + expr);
     xmlXPathFreeObject(o);
     xmlXPathFreeContext(ctx);
     return seconds_since(t0);
@@ -74,14 +69,14 @@ void bench_all(Program& prog) {
   uint32_t items = prog.call("bench_items", {kItems});
   std::string text = items_text();
   xmlDocPtr host = xmlReadMemory(text.data(), int(text.size()), "items.xml", nullptr, 0);
-  if (!host) fail("the host could not parse the items document");
+  if (!host) bench_fail("xpath", "the host could not parse the items document");
   const uint32_t want[] = {1, kItems, 9 * ((kItems + 19) / 20), 0, 1};
   double guest_total = 0, host_total = 0;
   for (uint32_t k = 0; k < 5; k++) {
     uint32_t result = 0;
     guest_total += prog.eval(items, k, result);
     if (k != 3 && result != want[k] && !(k == 2 && result > 0))
-      fail(std::string(kExpressions[k]) + " gave " + std::to_string(result));
+      bench_fail("xpath", std::string(kExpressions[k]) + " gave " + std::to_string(result));
     host_total += host_eval(host, kExpressions[k]);
   }
   xmlFreeDoc(host);
@@ -91,7 +86,7 @@ void bench_all(Program& prog) {
   uint32_t equal = 0, counted = 0;
   double compare = prog.eval(pairs, 5, equal);
   double count = prog.eval(pairs, 6, counted);
-  if (equal != 0 || counted != 2 * kPairs) fail("the pairs document gave the wrong answers");
+  if (equal != 0 || counted != 2 * kPairs) bench_fail("xpath", "the pairs document gave the wrong answers");
   report("xpath.nodeset_compare_vs_count", compare / count, "x");
 }
 
@@ -104,7 +99,7 @@ int main() {
   int status = 0;
   try {
     auto loaded = vh::bench_load_guest_program(VH_XPATH_BENCH_APP, work);
-    if (auto* text = std::get_if<std::string>(&loaded)) vh::fail(*text);
+    if (auto* text = std::get_if<std::string>(&loaded)) vh::bench_fail("xpath", *text);
     vh::Program prog{std::move(std::get<vh::LoadedGuestProgram>(loaded))};
     vh::bench_all(prog);
   } catch (const vh::Panic& p) {
