@@ -1,6 +1,7 @@
 /* Contexts: inserting, deleting, saving with the did-save notification, fetching, blocks by
    concurrency type, and the entity lookups through a context. */
 #import "cases.h"
+#include <dispatch/dispatch.h>
 #include <unistd.h>
 
 @interface Tracked : NSManagedObject
@@ -118,13 +119,23 @@ int main(void) {
     [c performBlockAndWait:^{ printf("performBlockAndWait: on a confinement context runs now\n"); }];
     NSManagedObjectContext *priv = [[NSManagedObjectContext alloc] initWithConcurrencyType:NSPrivateQueueConcurrencyType];
     NSManagedObjectContext *main = [[NSManagedObjectContext alloc] initWithConcurrencyType:NSMainQueueConcurrencyType];
-    [priv performBlock:^{ printf("private queue block: main thread %d\n", (int)[NSThread isMainThread]); done++; }];
+    // The private queue's blocks run on another thread: the first waits until the main thread has
+    // said performBlock: returned, so the two lines come in one order whatever thread runs first.
+    dispatch_semaphore_t returned = dispatch_semaphore_create(0);
+    [priv performBlock:^{
+      dispatch_semaphore_wait(returned, DISPATCH_TIME_FOREVER);
+      printf("private queue block: main thread %d\n", (int)[NSThread isMainThread]);
+      done++;
+    }];
     [priv performBlock:^{ printf("second private block after the first\n"); done++; }];
     printf("performBlock: returned\n");
-    for (int i = 0; i < 200 && done < 2; i++) usleep(10000);
+    fflush(stdout);
+    dispatch_semaphore_signal(returned);
+    for (int i = 0; i < 3000 && done < 2; i++) usleep(10000);
+    dispatch_release(returned);
     [main performBlock:^{ printf("main queue block: main thread %d\n", (int)[NSThread isMainThread]); done++; }];
     printf("main queue performBlock: returned\n");
-    for (int i = 0; i < 200 && done < 3; i++) [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.01]];
+    for (int i = 0; i < 3000 && done < 3; i++) [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.01]];
     [priv performBlockAndWait:^{ printf("performBlockAndWait: on a private context: main thread %d\n", (int)[NSThread isMainThread]); }];
     [priv release];
     [main release];
