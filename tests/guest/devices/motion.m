@@ -9,8 +9,15 @@ static void run_for(double seconds) {
 }
 /* One pass of the main run loop. */
 static void pass(void) { [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]]; }
+/* Runs the main run loop until *count reaches at least `target`, at most `limit` seconds. */
+static void until_count(const int *count, int target, double limit) {
+    NSDate *end = [NSDate dateWithTimeIntervalSinceNow:limit];
+    while (*count < target && [end timeIntervalSinceNow] > 0) run_for(0.01);
+}
 
 static NSMutableArray *events;
+static int pushes;         /* the calls of the first handler */
+static double stamps[4];  /* the times of its first samples */
 
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
@@ -34,11 +41,13 @@ int main(void) {
     [m stopGyroUpdates];
     printf("gyro stopped: %p %d\n", (void *)[m gyroData], [m isGyroActive]);
 
-    /* Pushes every half second: the first in the first pass, then about every 0.5 s. */
-    __block int pushes = 0;
+    /* Pushes every half second: the first in the first pass, then one each time the interval has
+       passed since the last. A busy machine may run the passes late, so the later pushes are
+       judged by their samples' times: never closer than the interval, three within 3 s. */
     __block BOOL all_good = YES;
     [m setAccelerometerUpdateInterval:0.5];
     [m startAccelerometerUpdatesToQueue:nil withHandler:^(CMAccelerometerData *data, NSError *error) {
+        if (pushes < 4) stamps[pushes] = [data timestamp];
         pushes++;
         if (error || ![data isKindOfClass:[CMAccelerometerData class]]) all_good = NO;
     }];
@@ -46,16 +55,17 @@ int main(void) {
     printf("queued, not yet run: %d\n", pushes);
     pass();
     printf("first push: %d\n", pushes);
-    run_for(2.2);
-    printf("later pushes over 2.2 s: %s %d\n", pushes - 1 >= 3 && pushes - 1 <= 5 ? "between 3 and 5" : "wrong",
-           all_good);
+    until_count(&pushes, 4, 10);
+    int spaced = pushes >= 4 && stamps[3] - stamps[0] < 3.0;
+    for (int i = 1; i < 4 && spaced; i++) spaced = stamps[i] - stamps[i - 1] >= 0.499;
+    printf("three later pushes, each the interval after the last: %d %d\n", spaced, all_good);
 
     /* A start without a handler keeps pushing; one with a nil handler stops pushes, not pulls. */
     [m setAccelerometerUpdateInterval:0];
     printf("interval 0: %g\n", [m accelerometerUpdateInterval]);
     [m startAccelerometerUpdates];
     int before = pushes;
-    run_for(0.6);
+    until_count(&pushes, before + 1, 5);
     printf("start without handler keeps pushing: %d\n", pushes > before);
     [m startAccelerometerUpdatesToQueue:nil withHandler:nil];
     pass();

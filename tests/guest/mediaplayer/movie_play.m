@@ -7,6 +7,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 static int finishes;
 static int replay_at_finish;
@@ -15,11 +16,15 @@ static double now(void) { return [NSDate timeIntervalSinceReferenceDate]; }
 static void spin(double seconds) {
     [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:seconds]];
 }
-/* Runs the run loop until the next finish notification, at most `limit` seconds; answers the time it took. */
+/* Runs the run loop a pass at a time until the next finish notification, at most `limit` seconds,
+   so nothing after the finish has run when it returns; answers the time it took. */
 __attribute__((unused)) static double until_finish(double limit) {
     int before = finishes;
     double start = now();
-    while (finishes == before && now() - start < limit) spin(0.01);
+    while (finishes == before && now() - start < limit) {
+        [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]];
+        if (finishes == before) usleep(1000);
+    }
     return now() - start;
 }
 static const char *short_name(NSString *name) {
@@ -189,11 +194,15 @@ int main(void) {
         [p setEndPlaybackTime:-1];
         [p play];
         [p setCurrentPlaybackRate:2.0f];
-        double fast_from = now();
-        spin(0.2);
-        double fast_time = [p currentPlaybackTime], fast_clock = now() - fast_from;
+        /* The time follows the clock between passes too. Measured without running the loop, and
+           taken back to 0.1 after, the movie never meets its end here however late this process
+           runs. */
+        double fast_from = now(), fast_start = [p currentPlaybackTime];
+        usleep(100000);
+        double fast_time = [p currentPlaybackTime] - fast_start, fast_clock = now() - fast_from;
         printf("rate %.1f, time moved about twice as far as the clock %d\n", [p currentPlaybackRate],
-               fast_time > 1.5 * fast_clock && fast_time < 2.5 * fast_clock + 0.05);
+               fast_time > 1.5 * fast_clock && fast_time < 2.5 * fast_clock + 0.01);
+        [p setCurrentPlaybackTime:0.1];
         [p setCurrentPlaybackRate:0.0f];
         printf("rate 0: state %d, rate %.1f\n", (int)[p playbackState], [p currentPlaybackRate]);
         [p setCurrentPlaybackRate:1.0f];
