@@ -27,6 +27,10 @@ __attribute__((unused)) static double until_finish(double limit) {
     }
     return now() - start;
 }
+/* Whether a time read after a play or seek begun at `since` on the clock, from `from`, lies where
+   playing at rate 1 can have taken it: at `from` or after, by no more than the clock has run since
+   (a busy machine may run this process late between the two). */
+static int from_by_clock(double t, double from, double since) { return t >= from && t <= from + (now() - since) + 0.01; }
 static const char *short_name(NSString *name) {
     const char *s = [name UTF8String];
     if (strncmp(s, "MPMoviePlayer", 13) == 0) return s + 13;
@@ -49,9 +53,10 @@ static const char *short_name(NSString *name) {
         finishes++;
         if (replay_at_finish) {
             replay_at_finish = 0;
+            double at = now();
             [p play];
-            printf("  the observer played again: state %d, time below 0.1 %d\n", (int)[p playbackState],
-                   [p currentPlaybackTime] < 0.1);
+            printf("  the observer played again: state %d, time from 0 by the clock %d\n", (int)[p playbackState],
+                   from_by_clock([p currentPlaybackTime], 0, at));
         }
         return;
     }
@@ -124,7 +129,8 @@ int main(void) {
         printf("play:\n");
         double played = now();  /* the clock of the checks below runs from the play */
         [p play];
-        printf("playing: time below 0.1 %d, prepared %d\n", [p currentPlaybackTime] < 0.1, (int)[p isPreparedToPlay]);
+        printf("playing: time from 0 by the clock %d, prepared %d\n", from_by_clock([p currentPlaybackTime], 0, played),
+               (int)[p isPreparedToPlay]);
         printf("play again while playing:\n");
         [p play];
         until_finish(5);
@@ -139,8 +145,9 @@ int main(void) {
         double held = [p currentPlaybackTime];
         spin(0.1);
         printf("paused: time held %d, above 0.15 %d\n", [p currentPlaybackTime] == held, held > 0.15);
+        double resumed = now();
         [p play];
-        printf("resumed from the paused time %d\n", [p currentPlaybackTime] >= held && [p currentPlaybackTime] < held + 0.1);
+        printf("resumed from the paused time %d\n", from_by_clock([p currentPlaybackTime], held, resumed));
         [p stop];
         printf("stopped: time %.2f\n", [p currentPlaybackTime]);
 
@@ -148,10 +155,13 @@ int main(void) {
         [p setInitialPlaybackTime:0.6];
         [p setCurrentPlaybackTime:4];
         printf("position %.2f\n", [p currentPlaybackTime]);
+        double started = now();
         [p play];
-        printf("playing from the initial time %d\n", [p currentPlaybackTime] >= 0.6 && [p currentPlaybackTime] < 0.7);
+        printf("playing from the initial time %d\n", from_by_clock([p currentPlaybackTime], 0.6, started));
+        double rewound = now();
         [p setCurrentPlaybackTime:-2];
-        printf("after a seek to -2: time below 0.1 %d, state %d\n", [p currentPlaybackTime] < 0.1, (int)[p playbackState]);
+        printf("after a seek to -2: time from 0 by the clock %d, state %d\n", from_by_clock([p currentPlaybackTime], 0, rewound),
+               (int)[p playbackState]);
         [p stop];
         [p setInitialPlaybackTime:0];
 
