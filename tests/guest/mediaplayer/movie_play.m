@@ -227,6 +227,10 @@ int main(void) {
         [p endSeeking];
         double sought = [p currentPlaybackTime];
         printf("ended: state %d, time moved forward %d\n", (int)[p playbackState], sought > 0.3);
+        /* A late pass may have let the seek run to the end, where a play finishes at once: the
+           backward seek starts from a time well inside the movie. */
+        sought = 0.4;
+        [p setCurrentPlaybackTime:sought];
         printf("seeking backward while playing:\n");
         [p play];
         [p beginSeekingBackward];
