@@ -34,10 +34,18 @@ void GuestMemory::copy_within(GuestAddr src, GuestAddr dst, GuestSize len) const
   std::memmove(check_write(dst, len), from, len);
 }
 
+namespace {
+// Out of the string read's own frame, which a short string's read keeps small.
+[[noreturn, gnu::noinline, gnu::cold]] void unterminated_string(GuestAddr addr) {
+  panic("guest memory fault: unterminated string at " + hex_text(addr, 8));
+}
+}  // namespace
+
 std::string_view GuestMemory::cstr_bytes(GuestAddr addr) const {
   const uint8_t* start = check(addr, 1);
   const void* nul = std::memchr(start, 0, size_ - addr);
-  if (!nul) panic("guest memory fault: unterminated string at " + hex_text(addr, 8));
+  if (!nul) [[unlikely]]
+    unterminated_string(addr);
   return {reinterpret_cast<const char*>(start), size_t(static_cast<const uint8_t*>(nul) - start)};
 }
 

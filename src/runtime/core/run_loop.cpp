@@ -87,23 +87,42 @@ void run_host_fn(Environment& env, uint32_t index, HostFn fn, size_t depth, std:
   env.current_host_call = saved;
 }
 
-// A leaf's dispatch inside the engine: what env_dispatch_host_call does, less what a leaf there
-// cannot need. Tracing and statistics keep every call on the ordinary path, and a leaf calls no
-// guest code, so it adds no nesting level: the guest calls below it are those of its caller.
-void dispatch_leaf(Environment& env, uint32_t index, HostFn fn) {
-  run_host_fn(env, index, fn, env.nested_calls.size(), std::exchange(env.current_host_call, index), [] {});
+// The end of a leaf call answered inside the engine once its host function has returned: a call
+// that abandoned itself for the ordinary path stops for the run loop, and a due thread turn stops
+// once the call is answered.
+[[gnu::always_inline]] inline CpuSvcAnswer end_leaf(Environment& env) {
+  if (std::exchange(env.hook_retry, false)) [[unlikely]]
+    return CpuSvcAnswer::stop;
+  // The main thread alone never turns: its calls skip the turn's clock.
+  if (env.current_thread ? env.sched.yield_requested : !env.threads.empty() && thread_turn_due(env)) [[unlikely]] {
+    env.turn_pending = !env.current_thread;
+    return CpuSvcAnswer::answered_stop;
+  }
+  return CpuSvcAnswer::answered;
 }
 
-// A leaf host call answered inside the engine, in one of its hooks, exactly as the run loop would
-// dispatch it. What the call throws waits in hook_failure for the run to end: no exception
-// crosses the engine's frames. A host call the leaf makes in turn is one level deeper than
-// svc_hook_depth.
-CpuSvcAnswer answer_leaf(Environment& env, uint32_t number, HostFn fn) {
-  env.in_svc_hook = true;
-  env.svc_hook_depth = env.host_call_depth;
+// What a leaf call threw, from the handler that caught it: what env_dispatch_host_call does with
+// it (a guest unwind that lands in the caller goes on there, a failure gets the dispatch's line),
+// then the hook's answer. What the run must see waits in hook_failure for the run to end: no
+// exception crosses the engine's frames.
+[[gnu::noinline, gnu::cold]] CpuSvcAnswer leaf_threw(Environment& env, uint32_t index, size_t depth,
+                                                     std::optional<uint32_t> saved) {
   try {
-    dispatch_leaf(env, number, fn);
+    try {
+      throw;
+    } catch (const GuestUnwindSignal& signal) {
+      env.current_host_call = saved;
+      if (!unwind_lands_here(env, depth, signal)) {
+        if (!signal.jump) report_leaving_dispatch(env, index);
+        throw;
+      }
+    } catch (const Panic&) {
+      env.current_host_call = saved;
+      report_leaving_dispatch(env, index);
+      throw;
+    }
   } catch (const HostCallRetry&) {
+    env.current_host_call = saved;
     env.in_svc_hook = false;
     return CpuSvcAnswer::stop;
   } catch (...) {
@@ -112,12 +131,27 @@ CpuSvcAnswer answer_leaf(Environment& env, uint32_t number, HostFn fn) {
     return CpuSvcAnswer::answered_stop;
   }
   env.in_svc_hook = false;
-  if (std::exchange(env.hook_retry, false)) return CpuSvcAnswer::stop;
-  if (env.current_thread ? env.sched.yield_requested : thread_turn_due(env)) [[unlikely]] {
-    env.turn_pending = !env.current_thread;
-    return CpuSvcAnswer::answered_stop;
+  return end_leaf(env);
+}
+
+// A leaf host call answered inside the engine, in one of its hooks, exactly as the run loop would
+// dispatch it, less what a leaf there cannot need: tracing and statistics keep every call on the
+// ordinary path, and a leaf calls no guest code, so it adds no nesting level (the guest calls
+// below it are those of its caller). A host call the leaf makes in turn is one level deeper than
+// svc_hook_depth. One frame from the hook to the host function: this is every leaf call's path.
+[[gnu::always_inline]] inline CpuSvcAnswer answer_leaf(Environment& env, uint32_t number, HostFn fn) {
+  const size_t depth = env.nested_calls.size();
+  const std::optional<uint32_t> saved = std::exchange(env.current_host_call, number);
+  env.in_svc_hook = true;
+  env.svc_hook_depth = env.host_call_depth;
+  try {
+    fn(env);
+  } catch (...) {
+    return leaf_threw(env, number, depth, saved);
   }
-  return CpuSvcAnswer::answered;
+  env.current_host_call = saved;
+  env.in_svc_hook = false;
+  return end_leaf(env);
 }
 
 // The CPU's SVC hook: the leaf calls that arrive at their trampoline's SVC word (host methods,
