@@ -80,16 +80,27 @@ namespace {
 // Whether sending sel (retain or release) to obj would run NSObject's own instance method: the
 // caller then applies that method's effect in place and saves the send's register round trip.
 // Not while the run traces (the send cache is off then), so every such send keeps its line, and
-// not with the plain engine.
+// not with the plain engine. The answer depends on the receiver's class alone once the class is
+// initialised, so it is kept per class (ObjcRuntime::root_lifecycle) until a method changes; a
+// receiver whose send is forwarded is never kept.
 bool runs_root_method(Environment& env, GuestAddr obj, GuestAddr sel) {
   ObjcRuntime& rt = objc_runtime(env);
   if (!rt.send_cache.enabled || !rt.nsobject_metaclass || env_plain_engine(env)) return false;
+  const GuestMemory& mem = env_cpu(env).memory();
+  if (obj < kGuestLowLimit || uint64_t(obj) + 4 > mem.size()) return false;  // the send reports it
+  const uint8_t is_root = sel == rt.sel_retain ? 1 : 2, known = uint8_t(is_root << 2);
+  const GuestAddr isa = mem.read_u32(obj);
+  if (const uint8_t* memo = rt.root_lifecycle.find(isa); memo && (*memo & known)) return *memo & is_root;
   const GuestAddr* root = rt.metaclass_to_class.find(rt.nsobject_metaclass);
   if (!root) return false;
+  const GuestAddr root_class = *root;
+  // The lookup may run +initialize, which may change methods and the memo.
   const ImpReceiver target = objc_lookup_imp(env, obj, sel, false);
   if (target.receiver != obj) return false;
-  const std::optional<GuestAddr> root_imp = objc_cached_method_lookup(rt, *root, sel);
-  return root_imp && *root_imp == target.imp;
+  const std::optional<GuestAddr> root_imp = objc_cached_method_lookup(rt, root_class, sel);
+  const bool answer = root_imp && *root_imp == target.imp;
+  if (mem.read_u32(obj) == isa) rt.root_lifecycle[isa] |= uint8_t(known | (answer ? is_root : 0));
+  return answer;
 }
 
 }  // namespace

@@ -137,6 +137,7 @@ bool objc_app_class_overrides(Environment& env, GuestAddr obj, std::initializer_
 
 void objc_invalidate_method_cache(ObjcRuntime& rt) {
   rt.method_cache.clear();
+  rt.root_lifecycle.clear();
   objc_send_cache_clear(rt);
 }
 

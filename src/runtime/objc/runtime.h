@@ -91,6 +91,10 @@ struct ObjcRuntime {
   FlatMap<uint32_t, const std::string*> selector_names;  // keys of selectors_by_name
 
   FlatMap<uint64_t, GuestAddr> method_cache;  // (Class << 32 | SEL) -> IMP, hits only
+  // Per receiver class: whether its -retain and -release are NSObject's own, learned by the
+  // host's first retain or release of one of its objects and forgotten with the method cache
+  // (lifecycle.cpp). Bits: 1 retain is, 2 release is, 4 retain known, 8 release known.
+  FlatMap<uint32_t, uint8_t> root_lifecycle;
   SendCache send_cache;                       // its guest-memory part for the send fast paths
   FlatMap<uint32_t, uint32_t> retain_counts;  // the RetainCountTable
   // Deallocations under way on the host stack, and the objects whose final release came while

@@ -287,6 +287,51 @@ static void no_pool(void) {
     report("no pool");
 }
 
+static id counted_retain(id self, SEL _cmd) {
+    note("added retain");
+    struct objc_super up = {self, [Plain class]};
+    return ((id (*)(struct objc_super *, SEL))objc_msgSendSuper)(&up, _cmd);
+}
+
+/* Host code's retain and release (a collection holding the object) of a class whose objects it
+   held before: it keeps calling overrides added later, and those of a class the object is moved
+   to. */
+static void hold(id o) {
+    NSMutableArray *a = [[NSMutableArray alloc] init];
+    [a addObject:o];
+    [a release];
+}
+
+@interface HostHeld : Plain
+@end
+@implementation HostHeld
+@end
+
+static void host_side(void) {
+    next_tag = 400;
+    HostHeld *h = [[HostHeld alloc] init];
+    h->tag = ++next_tag;
+    Plain *p = make();
+    for (int i = 0; i < 3; i++) {
+        hold(h);
+        hold(p);
+    }
+    report("host before changes");
+    class_addMethod([HostHeld class], @selector(retain), (IMP)counted_retain, "@@:");
+    class_addMethod([HostHeld class], @selector(release), (IMP)counted_release, "v@:");
+    hold(h);
+    report("host after class_addMethod");
+    object_setClass(p, [Overrides class]);
+    hold(p);
+    report("host after object_setClass");
+    object_setClass(p, [Plain class]);
+    hold(p);
+    report("host after moving back");
+    [h release];
+    [p release];
+    report("host released");
+}
+
 static int thread_mismatches;
 static unsigned thread_frees;
 
@@ -337,6 +382,7 @@ int main(void) {
     swizzled();
     pools();
     counts();
+    host_side();
     threads();
     return 0;
 }
