@@ -1,6 +1,7 @@
 #include "runtime/objc/lifecycle.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "common/panic.h"
 #include "common/text.h"
@@ -124,6 +125,31 @@ void objc_release(Environment& env, GuestAddr obj) {
     return;
   }
   objc_release_reference(env, obj);
+}
+void objc_retain_times(Environment& env, GuestAddr obj, uint64_t times) {
+  if (!obj || !times) return;
+  if (runs_root_method(env, obj, objc_runtime(env).sel_retain)) {
+    uint32_t* n = objc_runtime(env).retain_counts.find(obj);
+    if (!n || *n == 0) return;  // untracked, or in its dealloc: no retain counts
+    if (*n + times <= UINT32_MAX) {
+      *n += uint32_t(times);
+      return;
+    }
+  }
+  for (uint64_t i = 0; i < times; i++) objc_retain(env, obj);
+}
+void objc_release_times(Environment& env, GuestAddr obj, uint64_t times) {
+  if (!obj || !times) return;
+  if (runs_root_method(env, obj, objc_runtime(env).sel_release)) {
+    uint32_t* n = objc_runtime(env).retain_counts.find(obj);
+    if (!n || *n == 0) return;
+    if (*n > times) {
+      *n -= uint32_t(times);
+      return;
+    }
+  }
+  // One by one: the last may free the object, after which each send is checked again.
+  for (uint64_t i = 0; i < times; i++) objc_release(env, obj);
 }
 GuestAddr objc_autorelease(Environment& env, GuestAddr obj) {
   return obj ? objc_send_message(env, obj, objc_runtime(env).sel_autorelease).first : 0;

@@ -41,6 +41,11 @@ GuestAddr objc_retain(Environment& env, GuestAddr obj);
 GuestAddr objc_copy(Environment& env, GuestAddr obj);
 // Sends release (nothing for nil).
 void objc_release(Environment& env, GuestAddr obj);
+// As many sends of retain, or of release, as `times` (a run of one object in a host store that
+// holds one reference per slot): without an override, a count's change in one step while no
+// release of the run could free the object.
+void objc_retain_times(Environment& env, GuestAddr obj, uint64_t times);
+void objc_release_times(Environment& env, GuestAddr obj, uint64_t times);
 // Sends autorelease; returns its result (0 for nil, without a send).
 GuestAddr objc_autorelease(Environment& env, GuestAddr obj);
 // The root retain: a tracked object's count + 1 (not while its dealloc runs).

@@ -5,6 +5,7 @@
    freed, in order. Autorelease pools: nested, on a secondary thread, objects autoreleased by the
    app and by host code interleaved, and more objects in one pool than a page holds. */
 #import <Foundation/Foundation.h>
+#import <Foundation/NSAttributedString.h>
 #include <objc/message.h>
 #include <objc/runtime.h>
 #include <pthread.h>
@@ -332,6 +333,48 @@ static void host_side(void) {
     report("host released");
 }
 
+/* A styled text holds its attribute dictionary once per unit: the counts move by the units
+   added and removed, the last release frees the dictionary and its value, and an override on
+   the dictionary's class sees one send per unit. */
+static IMP dict_retain_imp, dict_release_imp;
+static unsigned dict_retains, dict_releases;
+static id dict_retain(id self, SEL _cmd) {
+    dict_retains++;
+    return ((id (*)(id, SEL))dict_retain_imp)(self, _cmd);
+}
+static void dict_release(id self, SEL _cmd) {
+    dict_releases++;
+    ((void (*)(id, SEL))dict_release_imp)(self, _cmd);
+}
+
+static void styled_text(void) {
+    @autoreleasepool {
+        next_tag = 500;
+        Plain *v = make();
+        NSMutableAttributedString *s =
+            [[NSMutableAttributedString alloc] initWithString:@"abcd" attributes:[NSDictionary dictionaryWithObject:v forKey:@"k"]];
+        [v release];
+        NSDictionary *d = [s attributesAtIndex:0 effectiveRange:NULL];
+        unsigned before = (unsigned)[d retainCount];
+        [s appendAttributedString:s];
+        unsigned doubled = (unsigned)[d retainCount];
+        [s deleteCharactersInRange:NSMakeRange(0, 6)];
+        printf("styled text counts: +%u, then %u\n", doubled - before, (unsigned)[d retainCount]);
+        Class c = object_getClass(d);
+        dict_retain_imp = class_getMethodImplementation(c, @selector(retain));
+        dict_release_imp = class_getMethodImplementation(c, @selector(release));
+        class_replaceMethod(c, @selector(retain), (IMP)dict_retain, "@@:");
+        class_replaceMethod(c, @selector(release), (IMP)dict_release, "v@:");
+        dict_retains = dict_releases = 0;
+        [s appendAttributedString:s];
+        printf("styled text overridden: %u retains, %u releases\n", dict_retains, dict_releases);
+        class_replaceMethod(c, @selector(retain), dict_retain_imp, "@@:");
+        class_replaceMethod(c, @selector(release), dict_release_imp, "v@:");
+        [s release];
+    }
+    report("styled text released");
+}
+
 static int thread_mismatches;
 static unsigned thread_frees;
 
@@ -383,6 +426,7 @@ int main(void) {
     pools();
     counts();
     host_side();
+    styled_text();
     threads();
     return 0;
 }
