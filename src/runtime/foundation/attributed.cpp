@@ -100,31 +100,16 @@ void ns_attributed_string_check_size(Environment& env, uint64_t units) {
     env_crash_too_large(env, units * kUnitHostBytes, "NSAttributedString: a text");
 }
 
-namespace {
-
-// Calls f(id, count) for each run of equal ids: a text's units share few attribute dictionaries.
-template <class F>
-void for_each_run(const std::vector<GuestAddr>& ids, F f) {
-  for (size_t i = 0; i < ids.size();) {
-    size_t j = i + 1;
-    while (j < ids.size() && ids[j] == ids[i]) j++;
-    f(ids[i], j - i);
-    i = j;
-  }
-}
-
-}  // namespace
-
 void ns_attributed_string_set_contents(Environment& env, GuestAddr obj, std::u16string text,
                                        std::vector<GuestAddr> attributes) {
   ns_attributed_string_check_size(env, text.size());
-  for_each_run(attributes, [&](GuestAddr id, size_t n) { objc_retain_times(env, id, n); });
+  objc_retain_all(env, attributes);
   std::vector<GuestAddr> old;
   if (NsAttributedStringState* s = state_of(env, obj)) old = std::move(s->attributes);
   objc_host_object_insert_nsattributedstring(objc_runtime(env), obj,
                                              NsAttributedStringState{std::move(text), std::move(attributes)});
   ns_attributed_string_update_views(env, obj);
-  for_each_run(old, [&](GuestAddr id, size_t n) { objc_release_times(env, id, n); });
+  objc_release_all(env, old);
 }
 
 uint32_t ns_attributed_string_check_range(Environment& env, GuestAddr obj, uint32_t location, uint32_t length,

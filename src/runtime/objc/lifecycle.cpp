@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "common/panic.h"
 #include "common/text.h"
@@ -126,30 +128,55 @@ void objc_release(Environment& env, GuestAddr obj) {
   }
   objc_release_reference(env, obj);
 }
-void objc_retain_times(Environment& env, GuestAddr obj, uint64_t times) {
-  if (!obj || !times) return;
-  if (runs_root_method(env, obj, objc_runtime(env).sel_retain)) {
-    uint32_t* n = objc_runtime(env).retain_counts.find(obj);
-    if (!n || *n == 0) return;  // untracked, or in its dealloc: no retain counts
-    if (*n + times <= UINT32_MAX) {
-      *n += uint32_t(times);
-      return;
+namespace {
+
+// The counts' change of objc_retain_all or objc_release_all in one step per object: false, with
+// nothing changed, unless every object runs NSObject's own method and the counts can take it.
+bool change_counts_at_once(Environment& env, std::span<const GuestAddr> ids, bool retain) {
+  // Each object with its slots, in the order of its first slot: the objects are checked in the
+  // order their sends would come, so a +initialize the check runs comes where the send's would.
+  std::vector<std::pair<GuestAddr, uint64_t>> objects;
+  FlatMap<uint32_t, uint32_t> index;
+  for (size_t i = 0; i < ids.size();) {
+    size_t j = i + 1;
+    while (j < ids.size() && ids[j] == ids[i]) j++;
+    if (GuestAddr obj = ids[i]) {
+      auto [at, made] = index.try_emplace(obj);
+      if (made) {
+        *at = uint32_t(objects.size());
+        objects.push_back({obj, 0});
+      }
+      objects[*at].second += j - i;
     }
+    i = j;
   }
-  for (uint64_t i = 0; i < times; i++) objc_retain(env, obj);
+  ObjcRuntime& rt = objc_runtime(env);
+  const GuestAddr sel = retain ? rt.sel_retain : rt.sel_release;
+  for (const auto& [obj, slots] : objects)
+    if (!runs_root_method(env, obj, sel)) return false;
+  // Untracked objects and those in their dealloc take no change, as each send would.
+  for (const auto& [obj, slots] : objects) {
+    const uint32_t* n = rt.retain_counts.find(obj);
+    if (n && *n != 0 && (retain ? *n + slots > UINT32_MAX : *n <= slots)) return false;
+  }
+  for (const auto& [obj, slots] : objects) {
+    uint32_t* n = rt.retain_counts.find(obj);
+    if (n && *n != 0) *n = retain ? uint32_t(*n + slots) : uint32_t(*n - slots);
+  }
+  return true;
 }
-void objc_release_times(Environment& env, GuestAddr obj, uint64_t times) {
-  if (!obj || !times) return;
-  if (runs_root_method(env, obj, objc_runtime(env).sel_release)) {
-    uint32_t* n = objc_runtime(env).retain_counts.find(obj);
-    if (!n || *n == 0) return;
-    if (*n > times) {
-      *n -= uint32_t(times);
-      return;
-    }
-  }
-  // One by one: the last may free the object, after which each send is checked again.
-  for (uint64_t i = 0; i < times; i++) objc_release(env, obj);
+
+}  // namespace
+
+void objc_retain_all(Environment& env, std::span<const GuestAddr> ids) {
+  if (change_counts_at_once(env, ids, true)) return;
+  for (GuestAddr id : ids)
+    if (id) objc_retain(env, id);
+}
+void objc_release_all(Environment& env, std::span<const GuestAddr> ids) {
+  if (change_counts_at_once(env, ids, false)) return;
+  for (GuestAddr id : ids)
+    if (id) objc_release(env, id);
 }
 GuestAddr objc_autorelease(Environment& env, GuestAddr obj) {
   return obj ? objc_send_message(env, obj, objc_runtime(env).sel_autorelease).first : 0;

@@ -41,11 +41,12 @@ GuestAddr objc_retain(Environment& env, GuestAddr obj);
 GuestAddr objc_copy(Environment& env, GuestAddr obj);
 // Sends release (nothing for nil).
 void objc_release(Environment& env, GuestAddr obj);
-// As many sends of retain, or of release, as `times` (a run of one object in a host store that
-// holds one reference per slot): without an override, a count's change in one step while no
-// release of the run could free the object.
-void objc_retain_times(Environment& env, GuestAddr obj, uint64_t times);
-void objc_release_times(Environment& env, GuestAddr obj, uint64_t times);
+// Sends retain, or release, to every non-nil id of ids in order: how a host store that holds one
+// reference per slot (a styled text's attribute dictionaries) takes and gives them up. When every
+// object's class keeps NSObject's own method and no release could free one, each object's count
+// changes once, by its number of slots.
+void objc_retain_all(Environment& env, std::span<const GuestAddr> ids);
+void objc_release_all(Environment& env, std::span<const GuestAddr> ids);
 // Sends autorelease; returns its result (0 for nil, without a send).
 GuestAddr objc_autorelease(Environment& env, GuestAddr obj);
 // The root retain: a tracked object's count + 1 (not while its dealloc runs).
