@@ -115,8 +115,10 @@ int main(void) {
     NSThread *t = [[[NSThread alloc] initWithTarget:[[[Worker alloc] init] autorelease] selector:@selector(run:)
                                              object:file] autorelease];
     int before = listener->heard;
-    [t start];
+    // Said before the thread starts: its notification comes from its own run loop and may print first.
     printf("a secondary thread's read:\n");
+    fflush(stdout);
+    [t start];
     while (listener->heard == before || ![t isFinished])
         [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]];
 
