@@ -177,22 +177,34 @@ struct Adapter<R (*)(Environment&, Args...)> {
   static void call(Environment& env) {
     Cpu& cpu = env_cpu(env);
     // Only the registers the parameters occupy are read (one engine call each): a short call
-    // such as strlen's reads r0 alone.
+    // such as strlen's reads r0 alone, here, without the cursor's own frame.
     constexpr uint32_t words = (via_pointer ? 1 : 0) + (0 + ... + abi_word_count<std::decay_t<Args>>());
-    ArgCursor c = ArgCursor::capture_words(cpu, words);
+    ArgCursor c;
+    if constexpr (words == 1) {
+      c.r[0] = cpu.get_reg(0);
+      c.mem = &cpu.memory();
+    } else {
+      c = ArgCursor::capture_words(cpu, words);
+    }
     GuestAddr dest = 0;
     if constexpr (via_pointer) dest = c.word(0);
     if constexpr (std::is_void_v<R>) {
       invoke<F>(env, c, std::index_sequence_for<Args...>{});
     } else if constexpr (IsOptional<R>::value) {
-      if (auto result = invoke<F>(env, c, std::index_sequence_for<Args...>{})) abi_set_result(cpu, *result);
+      if (auto result = invoke<F>(env, c, std::index_sequence_for<Args...>{})) set_result(cpu, *result);
     } else if constexpr (abi_returns_via_pointer<R>) {
       R result = invoke<F>(env, c, std::index_sequence_for<Args...>{});
       abi_write_struct(cpu.memory(), dest, result);
     } else {
-      R result = invoke<F>(env, c, std::index_sequence_for<Args...>{});
-      abi_set_result(cpu, result);
+      set_result(cpu, invoke<F>(env, c, std::index_sequence_for<Args...>{}));
     }
+  }
+
+  // A result of one word is one register write, here; the others take abi_set_result.
+  template <class T>
+  static void set_result(Cpu& cpu, const T& v) {
+    if constexpr (!GuestRegisterResult<T> && !abi_two_word_result<T>) cpu.set_reg(0, uint32_t(abi_result_bits(v)));
+    else abi_set_result(cpu, v);
   }
 
   // F called with each parameter decoded from its word (after the hidden result pointer).
