@@ -98,6 +98,8 @@ std::optional<std::string> cli_run_app(LoadedApp app, const CliOptions& options)
   // The process is built and run on the one thread that then owns the CPU.
   std::optional<std::string> failure;
   cli_run_on_emulation_thread([&] { failure = run_app_here(std::move(app), options); });
+  // A run that stops (a guest crash, a failure) ends the process through its exit handlers.
+  host_finish_preparing_display();
   return failure;
 }
 

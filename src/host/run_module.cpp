@@ -127,6 +127,10 @@ void host_start_preparing_display() {
   });
 }
 
+void host_finish_preparing_display() {
+  if (std::future<void>& f = display_preparation(); f.valid()) f.wait();
+}
+
 HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height, bool full_size) {
   host_start_mark(HostStartStep::window_asked);
   if (std::future<void>& f = display_preparation(); f.valid()) f.wait();

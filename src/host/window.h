@@ -136,6 +136,11 @@ struct HostWindowOpen {
 // loading the run module and initializing the GL display (the renderer's driver); the window's
 // opening waits for it to end. For a run that will open the window, as early as it is known.
 void host_start_preparing_display();
+// Waits until that preparation has ended (nothing when none was started). A run that ends before
+// its window opened calls it before the process's exit handlers run: those of the driver's
+// libraries, registered while the preparation loads them, would otherwise tear down their state
+// under the loading thread, which then never ends and the exit waits for it.
+void host_finish_preparing_display();
 // The run module's part of it: the X11 GL display initialized (nothing without a display), on a
 // thread of its own that ends after it (the thread is left unable to change its processor set).
 void host_prepare_display();
