@@ -9,8 +9,8 @@ sides printed, the ratio new/base is taken per round (the rounds ran side by sid
 round's pair shares the machine's state); the table gives the median ratio and the range of the
 rounds' ratios. A line whose median moved the wrong way by more than the mark (10 %) is marked
 WORSE, one that moved the right way by as much `better`; the lists of both close the output.
-Rates (units per second, frames a second) are better higher, every other figure (times, ratios
-of times, shares of a core) lower.
+Rates (units per second, frames a second, speeds against real time or another rate) are better
+higher, every other figure (times, ratios of times, shares of a core) lower.
 """
 import argparse
 import os
@@ -49,8 +49,14 @@ def read_side(folder):
     return lines
 
 
+# Lines that are speeds without a rate unit: sound seconds decoded per wall second, and one
+# ingest rate against another.
+HIGHER_BETTER_SUFFIXES = ("_x_realtime", "_ingest_ratio")
+
+
 def higher_is_better(name, unit):
-    return unit.endswith("/s") or unit == "fps" or "fps" in name
+    return (unit.endswith("/s") or unit == "fps" or "fps" in name
+            or name.endswith(HIGHER_BETTER_SUFFIXES))
 
 
 def compare(base, new):

@@ -48,6 +48,9 @@ expect("time range", (round(rows["calls.host_call_ns"][5], 6), round(rows["calls
 expect("time verdict", rows["calls.host_call_ns"][7], "WORSE")
 # A rate: 0.75 and 1.333, median 1.04, inside the mark.
 expect("rate verdict", rows["calls.fps"][7], "")
+# A speed factor given in x (sound seconds a second) is better higher; a plain ratio is not.
+expect("speed factor verdict", bench_compare.higher_is_better("audio.decode_x_realtime", "x"), True)
+expect("plain ratio verdict", bench_compare.higher_is_better("calls.host_call_vs_bare_svc", "x"), False)
 # The second line of one name is its own line; the first fell to 0.65 of base, better.
 expect("first of two", rows["calls.twice"][7], "better")
 expect("second of two", rows["calls.twice#2"][7], "")
