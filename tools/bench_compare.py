@@ -105,7 +105,11 @@ def main(argv):
         print(fmt(row))
     only = sorted(set(new) ^ set(base))
     for name in only:
-        print("%-58s %s" % (name, "new only" if name in new else "base only"))
+        # The one side's median goes in its own column.
+        unit, values = (new if name in new else base)[name]
+        median = "%.3f" % statistics.median(values.values())
+        cells = ("", median, "new only") if name in new else (median, "", "base only")
+        print("%-58s %12s %12s %-8s %s" % (name, cells[0], cells[1], unit, cells[2]))
     worse = sorted((r for r in rows if r[7] == "WORSE"), key=lambda r: -abs(r[4] - 1))
     better = sorted((r for r in rows if r[7] == "better"), key=lambda r: -abs(r[4] - 1))
     print("bench-compare: %d line(s) more than %d %% worse" % (len(worse), MARK * 100))

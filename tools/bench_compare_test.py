@@ -55,7 +55,7 @@ expect("plain ratio verdict", bench_compare.higher_is_better("calls.host_call_vs
 expect("first of two", rows["calls.twice"][7], "better")
 expect("second of two", rows["calls.twice#2"][7], "")
 expect("only one side", ("calls.gone" in rows, "calls.added" in rows), (False, False))
-expect("listed as new only", "calls.added" in text and "new only" in text, True)
+expect("listed as new only", any(l.split()[:3] == ["calls.added", "3.000", "x"] and "new only" in l for l in text.splitlines()), True)
 expect("listed as base only", "base only" in text, True)
 expect("worse listed", "1 line(s) more than 10 % worse" in text, True)
 expect("better listed", "1 line(s) more than 10 % better" in text, True)
