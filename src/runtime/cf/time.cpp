@@ -305,23 +305,23 @@ void CFCalendarSetMinimumDaysInFirstWeek(Environment& env, GuestAddr cal, int32_
   send(env, cal, "setMinimumDaysInFirstWeek:", {uint32_t(days)});
 }
 
-struct CfRange {
+struct UnitRange {
   int32_t location = -1, length = -1;
   static constexpr bool guest_words = true;
 };
 constexpr uint32_t kNsNotFound = 0x7FFFFFFF;
-CfRange range_answer(std::optional<CalendarRange> r) {
+UnitRange range_answer(std::optional<CalendarRange> r) {
   if (!r) return {};
   return {int32_t(r->location), int32_t(r->length)};
 }
-CfRange CFCalendarGetMinimumRangeOfUnit(Environment&, GuestAddr, uint32_t unit) {
+UnitRange CFCalendarGetMinimumRangeOfUnit(Environment&, GuestAddr, uint32_t unit) {
   return range_answer(calendar_limit_range_of_unit(unit, false));
 }
-CfRange CFCalendarGetMaximumRangeOfUnit(Environment&, GuestAddr, uint32_t unit) {
+UnitRange CFCalendarGetMaximumRangeOfUnit(Environment&, GuestAddr, uint32_t unit) {
   return range_answer(calendar_limit_range_of_unit(unit, true));
 }
 // The message's NSRange through a scratch block; NSNotFound is kCFNotFound.
-CfRange CFCalendarGetRangeOfUnit(Environment& env, GuestAddr cal, uint32_t smaller, uint32_t bigger, double at) {
+UnitRange CFCalendarGetRangeOfUnit(Environment& env, GuestAddr cal, uint32_t smaller, uint32_t bigger, double at) {
   GuestAddr scratch = env_heap(env).alloc(8);
   mem(env).write_u32(scratch, kNsNotFound);
   mem(env).write_u32(scratch + 4, kNsNotFound);

@@ -173,7 +173,7 @@ bool CFURLWriteBookmarkDataToFile(Environment& env, GuestAddr data, GuestAddr ur
 
 // ---- byte ranges of the components
 
-struct CfRange {
+struct ByteRange {
   int32_t location = -1, length = 0;
   static constexpr bool guest_words = true;
 };
@@ -244,20 +244,20 @@ UrlSpans url_spans(const std::string& t) {
   if (p < t.size() && t[p] == '#') u.fragment = {p + 1, t.size()};
   return u;
 }
-CfRange range_of(const Span& s) {
+ByteRange range_of(const Span& s) {
   if (!s.present()) return {};
   return {int32_t(s.begin), int32_t(s.end - s.begin)};
 }
 // The component's range and its range with its separators ("scheme:", "//host", ":port",
 // "?query", ...); a missing component is kCFNotFound, its separators' range where it would stand.
-CfRange CFURLGetByteRangeForComponent(Environment& env, GuestAddr url, int32_t component, GuestAddr with_separators) {
+ByteRange CFURLGetByteRangeForComponent(Environment& env, GuestAddr url, int32_t component, GuestAddr with_separators) {
   const std::string text = url ? ns_string_to_utf8(env, send(env, url, "relativeString")) : std::string();
   const UrlSpans u = url_spans(text);
-  CfRange r, wide;
+  ByteRange r, wide;
   auto pick = [&](const Span& s, size_t before, size_t after, size_t insertion) {
     r = range_of(s);
-    wide = s.present() ? CfRange{int32_t(s.begin - before), int32_t(s.end - s.begin + before + after)}
-                       : CfRange{int32_t(insertion), 0};
+    wide = s.present() ? ByteRange{int32_t(s.begin - before), int32_t(s.end - s.begin + before + after)}
+                       : ByteRange{int32_t(insertion), 0};
   };
   const size_t path_at = u.path.begin;
   switch (component) {

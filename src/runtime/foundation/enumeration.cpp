@@ -12,19 +12,19 @@ namespace vh {
 
 namespace {
 
-NsEnumeratorState* state_of(Environment& env, GuestAddr obj) {
+NsEnumeratorState* enumerator_state_of(Environment& env, GuestAddr obj) {
   return objc_host_object_get_nsenumerator(objc_runtime(env), obj);
 }
 
 GuestAddr NSEnumerator_nextObject(Environment& env, GuestAddr self, GuestAddr) {
-  NsEnumeratorState* s = state_of(env, self);
+  NsEnumeratorState* s = enumerator_state_of(env, self);
   if (!s || s->cursor >= s->items.size()) return 0;
   return s->items[s->cursor++];
 }
 
 GuestAddr NSEnumerator_allObjects(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> rest;
-  if (NsEnumeratorState* s = state_of(env, self)) {
+  if (NsEnumeratorState* s = enumerator_state_of(env, self)) {
     rest.assign(s->items.begin() + s->cursor, s->items.end());
     s->cursor = uint32_t(s->items.size());
   }
@@ -34,14 +34,14 @@ GuestAddr NSEnumerator_allObjects(Environment& env, GuestAddr self, GuestAddr) {
 uint32_t NSEnumerator_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state,
                                          GuestAddr buffer, uint32_t capacity) {
   std::span<const GuestAddr> rest;
-  if (NsEnumeratorState* s = state_of(env, self))
+  if (NsEnumeratorState* s = enumerator_state_of(env, self))
     rest = std::span<const GuestAddr>(s->items).subspan(s->cursor);
   return ns_fast_enumeration_fill(env, 0, rest, 0, state, buffer, capacity);
 }
 
 void NSEnumerator_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> items;
-  if (NsEnumeratorState* s = state_of(env, self)) items = std::move(s->items);
+  if (NsEnumeratorState* s = enumerator_state_of(env, self)) items = std::move(s->items);
   for (GuestAddr o : items) objc_release(env, o);
   objc_free_object(env, self);
 }

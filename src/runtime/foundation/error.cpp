@@ -23,7 +23,7 @@ struct NsErrorState {
 };
 VH_HOST_STATE_ACCESSORS(NsErrorState, nserror)
 
-NsErrorState state_of(Environment& env, GuestAddr obj) {
+NsErrorState error_state_of(Environment& env, GuestAddr obj) {
   NsErrorState* s = obj ? objc_host_object_get_nserror(objc_runtime(env), obj) : nullptr;
   return s ? *s : NsErrorState{};
 }
@@ -31,7 +31,7 @@ NsErrorState state_of(Environment& env, GuestAddr obj) {
 // Takes references to domain and userInfo (what retain answers) and replaces any earlier state.
 GuestAddr init_error(Environment& env, GuestAddr self, GuestAddr domain, int32_t code, GuestAddr info) {
   NsErrorState st{objc_retain(env, domain), code, objc_retain(env, info)};
-  NsErrorState old = state_of(env, self);
+  NsErrorState old = error_state_of(env, self);
   objc_host_object_insert_nserror(objc_runtime(env), self, st);
   objc_release(env, old.domain);
   objc_release(env, old.user_info);
@@ -49,7 +49,7 @@ GuestAddr NSError_initWithDomain(Environment& env, GuestAddr self, GuestAddr, Gu
 }
 // Keyed coding under the platform's keys: the domain, the code and the user info.
 void NSError_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
-  NsErrorState s = state_of(env, self);
+  NsErrorState s = error_state_of(env, self);
   objc_send_named(env, coder, "encodeObject:forKey:", {s.domain, ns_string_intern(env, "NSDomain")});
   objc_send_named(env, coder, "encodeInteger:forKey:", {uint32_t(s.code), ns_string_intern(env, "NSCode")});
   objc_send_named(env, coder, "encodeObject:forKey:", {s.user_info, ns_string_intern(env, "NSUserInfo")});
@@ -60,13 +60,13 @@ GuestAddr NSError_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gue
   GuestAddr info = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSUserInfo")});
   return init_error(env, self, domain, code, info);
 }
-GuestAddr NSError_domain(Environment& env, GuestAddr self, GuestAddr) { return state_of(env, self).domain; }
-int32_t NSError_code(Environment& env, GuestAddr self, GuestAddr) { return state_of(env, self).code; }
-GuestAddr NSError_userInfo(Environment& env, GuestAddr self, GuestAddr) { return state_of(env, self).user_info; }
+GuestAddr NSError_domain(Environment& env, GuestAddr self, GuestAddr) { return error_state_of(env, self).domain; }
+int32_t NSError_code(Environment& env, GuestAddr self, GuestAddr) { return error_state_of(env, self).code; }
+GuestAddr NSError_userInfo(Environment& env, GuestAddr self, GuestAddr) { return error_state_of(env, self).user_info; }
 
 // The userInfo's NSLocalizedDescription as it stands (whatever its class), else the fallback text.
 GuestAddr NSError_localizedDescription(Environment& env, GuestAddr self, GuestAddr) {
-  NsErrorState s = state_of(env, self);
+  NsErrorState s = error_state_of(env, self);
   if (s.user_info) {
     GuestAddr key = ns_string_from_utf8(env, "NSLocalizedDescription");
     GuestAddr found = ns_dictionary_get(env, s.user_info, key);
@@ -78,7 +78,7 @@ GuestAddr NSError_localizedDescription(Environment& env, GuestAddr self, GuestAd
   return objc_autorelease(env, ns_string_from_utf8(env, text));
 }
 void NSError_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  NsErrorState s = state_of(env, self);
+  NsErrorState s = error_state_of(env, self);
   objc_release(env, s.domain);
   objc_release(env, s.user_info);
   objc_free_object(env, self);

@@ -24,11 +24,11 @@ namespace {
 constexpr uint32_t kNotFound = 0x7FFFFFFF;
 constexpr uint64_t kTop = 0xFFFFFFFFull;
 
-NsIndexSetState* state_of(Environment& env, GuestAddr obj) {
+NsIndexSetState* index_set_state_of(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_nsindexset(objc_runtime(env), obj) : nullptr;
 }
 IndexRuns& mutable_runs(Environment& env, GuestAddr self) {
-  NsIndexSetState* s = state_of(env, self);
+  NsIndexSetState* s = index_set_state_of(env, self);
   if (!s) s = &objc_host_object_insert_nsindexset(objc_runtime(env), self, NsIndexSetState{});
   return s->indexes;
 }
@@ -60,7 +60,7 @@ uint32_t found(std::optional<uint32_t> v) { return v ? *v : kNotFound; }
 // The object's runs without a copy, for a query that runs no guest code while it reads them.
 const IndexRuns& runs_of(Environment& env, GuestAddr obj) {
   static const IndexRuns kNone;
-  NsIndexSetState* s = state_of(env, obj);
+  NsIndexSetState* s = index_set_state_of(env, obj);
   return s ? s->indexes : kNone;
 }
 
@@ -112,7 +112,7 @@ uint32_t NSIndexSet_indexLessThanOrEqualToIndex(Environment& env, GuestAddr self
   return found(runs_of(env, self).at_or_below(i));
 }
 bool NSIndexSet_containsIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
-  NsIndexSetState* s = state_of(env, self);
+  NsIndexSetState* s = index_set_state_of(env, self);
   return s && s->indexes.contains(i);
 }
 bool NSIndexSet_containsIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
@@ -163,7 +163,7 @@ uint32_t NSIndexSet_getIndexes(Environment& env, GuestAddr self, GuestAddr, Gues
   return written;
 }
 bool NSIndexSet_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
-  NsIndexSetState* theirs = state_of(env, other);
+  NsIndexSetState* theirs = index_set_state_of(env, other);
   if (!theirs) return false;
   return ns_index_set_indexes(env, self) == theirs->indexes;
 }
@@ -450,7 +450,7 @@ constexpr HostClassDescriptor kIndexSetClasses[] = {
 }  // namespace
 
 IndexRuns ns_index_set_indexes(Environment& env, GuestAddr obj) {
-  NsIndexSetState* s = state_of(env, obj);
+  NsIndexSetState* s = index_set_state_of(env, obj);
   return s ? s->indexes : IndexRuns{};
 }
 

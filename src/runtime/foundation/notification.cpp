@@ -33,7 +33,7 @@ bool objects_equal(Environment& env, GuestAddr a, GuestAddr b) {
   return (objc_send_named(env, a, "isEqual:", {b}) & 0xFF) != 0;
 }
 
-NsNotificationState state_of(Environment& env, GuestAddr n) {
+NsNotificationState notification_state_of(Environment& env, GuestAddr n) {
   NsNotificationState* s = n ? objc_host_object_get_nsnotification(objc_runtime(env), n) : nullptr;
   return s ? *s : NsNotificationState{};
 }
@@ -112,14 +112,14 @@ GuestAddr NSNotification_class_notificationWithName_object(Environment& env, Gue
                                                            GuestAddr name, GuestAddr object) {
   return NSNotification_class_notificationWithName_object_userInfo(env, self, cmd, name, object, 0);
 }
-GuestAddr NSNotification_name(Environment& env, GuestAddr self, GuestAddr) { return state_of(env, self).name; }
-GuestAddr NSNotification_object(Environment& env, GuestAddr self, GuestAddr) { return state_of(env, self).object; }
+GuestAddr NSNotification_name(Environment& env, GuestAddr self, GuestAddr) { return notification_state_of(env, self).name; }
+GuestAddr NSNotification_object(Environment& env, GuestAddr self, GuestAddr) { return notification_state_of(env, self).object; }
 GuestAddr NSNotification_userInfo(Environment& env, GuestAddr self, GuestAddr) {
-  return state_of(env, self).user_info;
+  return notification_state_of(env, self).user_info;
 }
 // Keyed coding: the name, the object and the user info.
 void NSNotification_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
-  NsNotificationState s = state_of(env, self);
+  NsNotificationState s = notification_state_of(env, self);
   objc_send_named(env, coder, "encodeObject:forKey:", {s.name, ns_string_intern(env, "NS.name")});
   objc_send_named(env, coder, "encodeObject:forKey:", {s.object, ns_string_intern(env, "NS.object")});
   objc_send_named(env, coder, "encodeObject:forKey:", {s.user_info, ns_string_intern(env, "NS.userinfo")});
@@ -134,7 +134,7 @@ GuestAddr NSNotification_initWithCoder(Environment& env, GuestAddr self, GuestAd
 }
 
 void NSNotification_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  NsNotificationState s = state_of(env, self);
+  NsNotificationState s = notification_state_of(env, self);
   objc_release(env, s.name);
   objc_release(env, s.object);
   objc_release(env, s.user_info);
@@ -182,7 +182,7 @@ GuestAddr ns_notification_new_autoreleased(Environment& env, GuestAddr name, Gue
 }
 
 void ns_notification_center_post(Environment& env, GuestAddr notification) {
-  NsNotificationState n = state_of(env, notification);
+  NsNotificationState n = notification_state_of(env, notification);
   if (observers(env).empty()) return;
   // The snapshot holds a reference to each name filter, so a removal made by an earlier delivery
   // of this post cannot free a filter the name test still compares.

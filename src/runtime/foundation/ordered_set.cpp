@@ -27,15 +27,15 @@ namespace {
 
 constexpr uint32_t kNotFound = 0x7FFFFFFF;
 
-NsOrderedSetState* state_of(Environment& env, GuestAddr obj) {
+NsOrderedSetState* ordered_set_state_of(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_nsorderedset(objc_runtime(env), obj) : nullptr;
 }
 std::vector<GuestAddr> members_of(Environment& env, GuestAddr obj) {
-  NsOrderedSetState* s = state_of(env, obj);
+  NsOrderedSetState* s = ordered_set_state_of(env, obj);
   return s ? s->members : std::vector<GuestAddr>{};
 }
 uint32_t count_of(Environment& env, GuestAddr obj) {
-  NsOrderedSetState* s = state_of(env, obj);
+  NsOrderedSetState* s = ordered_set_state_of(env, obj);
   return s ? uint32_t(s->members.size()) : 0;
 }
 
@@ -48,7 +48,7 @@ uint32_t count_of(Environment& env, GuestAddr obj) {
 // A set that changed during a comparison (guest code) answers not found.
 using Probe = NsHashProbe;
 Probe find(Environment& env, GuestAddr self, GuestAddr obj) {
-  return ns_hash_probe(env, self, obj, [](Environment& e, GuestAddr o) { return state_of(e, o); });
+  return ns_hash_probe(env, self, obj, [](Environment& e, GuestAddr o) { return ordered_set_state_of(e, o); });
 }
 std::optional<uint32_t> index_of(Environment& env, GuestAddr self, GuestAddr obj) { return find(env, self, obj).pos; }
 
@@ -67,7 +67,7 @@ GuestAddr replace_contents(Environment& env, GuestAddr self, std::span<const Gue
   }
   for (GuestAddr o : fresh.members) objc_retain(env, o);
   // A wholesale change is still a mutation to an enumeration running over the set.
-  if (NsOrderedSetState* before = state_of(env, self)) fresh.mutations = before->mutations + 1;
+  if (NsOrderedSetState* before = ordered_set_state_of(env, self)) fresh.mutations = before->mutations + 1;
   std::vector<GuestAddr> old = members_of(env, self);
   objc_host_object_insert_nsorderedset(objc_runtime(env), self, std::move(fresh));
   for (GuestAddr o : old) objc_release(env, o);
@@ -83,7 +83,7 @@ void insert(Environment& env, GuestAddr self, GuestAddr obj, uint32_t index) {
   Probe probe = find(env, self, obj);
   if (probe.pos) return;
   objc_retain(env, obj);
-  NsOrderedSetState* s = state_of(env, self);
+  NsOrderedSetState* s = ordered_set_state_of(env, self);
   if (!s) {  // an object without state changes nothing
     objc_release(env, obj);
     return;
@@ -96,7 +96,7 @@ void insert(Environment& env, GuestAddr self, GuestAddr obj, uint32_t index) {
 }
 
 void remove_at(Environment& env, GuestAddr self, uint32_t index) {
-  NsOrderedSetState* s = state_of(env, self);
+  NsOrderedSetState* s = ordered_set_state_of(env, self);
   uint32_t n = s ? uint32_t(s->members.size()) : 0;
   if (index >= n) raise_range(env, "removeObjectAtIndex:", index, n);
   GuestAddr old = s->members[index];
@@ -112,7 +112,7 @@ void replace_at(Environment& env, GuestAddr self, std::string_view selector, uin
   Probe probe = find(env, self, obj);
   if (probe.pos && *probe.pos != index) return;
   objc_retain(env, obj);
-  NsOrderedSetState* s = state_of(env, self);
+  NsOrderedSetState* s = ordered_set_state_of(env, self);
   if (!s || index >= s->members.size()) {
     objc_release(env, obj);
     return;
@@ -176,11 +176,11 @@ GuestAddr NSOrderedSet_initWithObjects(Environment& env, GuestAddr self, GuestAd
 // ---- reading ----
 
 uint32_t NSOrderedSet_count(Environment& env, GuestAddr self, GuestAddr) {
-  NsOrderedSetState* s = state_of(env, self);
+  NsOrderedSetState* s = ordered_set_state_of(env, self);
   return s ? uint32_t(s->members.size()) : 0;
 }
 GuestAddr NSOrderedSet_objectAtIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
-  NsOrderedSetState* s = state_of(env, self);
+  NsOrderedSetState* s = ordered_set_state_of(env, self);
   uint32_t n = s ? uint32_t(s->members.size()) : 0;
   if (index >= n) raise_range(env, "objectAtIndex:", index, n);
   return s->members[index];
@@ -192,11 +192,11 @@ bool NSOrderedSet_containsObject(Environment& env, GuestAddr self, GuestAddr, Gu
   return index_of(env, self, obj).has_value();
 }
 GuestAddr NSOrderedSet_firstObject(Environment& env, GuestAddr self, GuestAddr) {
-  NsOrderedSetState* s = state_of(env, self);
+  NsOrderedSetState* s = ordered_set_state_of(env, self);
   return !s || s->members.empty() ? 0 : s->members.front();
 }
 GuestAddr NSOrderedSet_lastObject(Environment& env, GuestAddr self, GuestAddr) {
-  NsOrderedSetState* s = state_of(env, self);
+  NsOrderedSetState* s = ordered_set_state_of(env, self);
   return !s || s->members.empty() ? 0 : s->members.back();
 }
 GuestAddr NSOrderedSet_array(Environment& env, GuestAddr self, GuestAddr) {
@@ -228,7 +228,7 @@ GuestAddr NSOrderedSet_reversedOrderedSet(Environment& env, GuestAddr self, Gues
 }
 uint32_t NSOrderedSet_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state, GuestAddr buffer,
                                          uint32_t capacity) {
-  NsOrderedSetState* s = state_of(env, self);
+  NsOrderedSetState* s = ordered_set_state_of(env, self);
   if (!s) return ns_fast_enumeration_fill(env, 0, {}, 0, state, buffer, capacity);
   std::vector<GuestAddr> m = s->members;
   return ns_fast_enumeration_fill(env, self, m, s->mutations, state, buffer, capacity);
@@ -240,7 +240,7 @@ void NSOrderedSet_enumerateObjectsUsingBlock(Environment& env, GuestAddr self, G
                           [&](size_t i) { return std::pair<uint32_t, uint32_t>(m[i], uint32_t(i)); });
 }
 bool NSOrderedSet_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
-  if (!state_of(env, other)) return false;
+  if (!ordered_set_state_of(env, other)) return false;
   std::vector<GuestAddr> a = members_of(env, self), b = members_of(env, other);
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); i++)
@@ -270,7 +270,7 @@ GuestAddr NSOrderedSet_description(Environment& env, GuestAddr self, GuestAddr) 
 }
 void NSOrderedSet_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> m;
-  if (NsOrderedSetState* s = state_of(env, self)) m = std::move(s->members);
+  if (NsOrderedSetState* s = ordered_set_state_of(env, self)) m = std::move(s->members);
   ns_fast_enumeration_forget(env, self);
   for (GuestAddr o : m) objc_release(env, o);
   objc_free_object(env, self);
@@ -298,7 +298,7 @@ void NSMutableOrderedSet_removeObjectsInArray(Environment& env, GuestAddr self, 
     if (std::optional<uint32_t> i = index_of(env, self, o)) remove_at(env, self, *i);
 }
 void NSMutableOrderedSet_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) {
-  NsOrderedSetState* s = state_of(env, self);
+  NsOrderedSetState* s = ordered_set_state_of(env, self);
   if (!s) return;
   std::vector<GuestAddr> old = std::move(s->members);
   s->members.clear();
@@ -316,7 +316,7 @@ void NSMutableOrderedSet_setObjectAtIndex(Environment& env, GuestAddr self, Gues
   replace_at(env, self, "setObject:atIndex:", i, obj);
 }
 void NSMutableOrderedSet_exchange(Environment& env, GuestAddr self, GuestAddr, uint32_t i, uint32_t j) {
-  NsOrderedSetState* s = state_of(env, self);
+  NsOrderedSetState* s = ordered_set_state_of(env, self);
   uint32_t n = s ? uint32_t(s->members.size()) : 0;
   if (i >= n || j >= n) raise_range(env, "exchangeObjectAtIndex:withObjectAtIndex:", std::max(i, j), n);
   std::swap(s->members[i], s->members[j]);

@@ -21,18 +21,18 @@ namespace vh {
 
 namespace {
 
-NsSetState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsset(objc_runtime(env), obj); }
+NsSetState* set_state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsset(objc_runtime(env), obj); }
 // Whether the set is an app subclass that keeps its own members: read through its
 // objectEnumerator and member:, not through the host state its superclass gave it.
 bool own_members(Environment& env, GuestAddr obj) { return objc_app_class_overrides(env, obj, {"objectEnumerator"}); }
 NsSetState& ensure_state(Environment& env, GuestAddr obj) {
-  if (NsSetState* s = state_of(env, obj)) return *s;
+  if (NsSetState* s = set_state_of(env, obj)) return *s;
   return objc_host_object_insert_nsset(objc_runtime(env), obj, NsSetState{});
 }
 
 using Probe = NsHashProbe;
 Probe find(Environment& env, GuestAddr set, GuestAddr probe) {
-  return ns_hash_probe(env, set, probe, [](Environment& e, GuestAddr o) { return state_of(e, o); });
+  return ns_hash_probe(env, set, probe, [](Environment& e, GuestAddr o) { return set_state_of(e, o); });
 }
 std::optional<uint32_t> index_of(Environment& env, GuestAddr set, GuestAddr probe) { return find(env, set, probe).pos; }
 
@@ -54,7 +54,7 @@ void add_found(Environment& env, GuestAddr set, GuestAddr obj, const Probe& prob
 
 // Removes the member at pos entirely.
 void remove_at(Environment& env, GuestAddr set, uint32_t pos) {
-  NsSetState* s = state_of(env, set);
+  NsSetState* s = set_state_of(env, set);
   if (!s || pos >= s->members.size()) return;
   GuestAddr old = s->members[pos];
   s->members.erase(s->members.begin() + pos);
@@ -69,7 +69,7 @@ bool is_counted(Environment& env, GuestAddr obj) { return objc_is_kind_of_class_
 GuestAddr reset_with_members(Environment& env, GuestAddr set, const std::vector<GuestAddr>& ids) {
   // Only members this state retained are released (an object without state holds none of ours).
   std::vector<GuestAddr> held;
-  if (NsSetState* s = state_of(env, set)) held = std::move(s->members);
+  if (NsSetState* s = set_state_of(env, set)) held = std::move(s->members);
   objc_host_object_insert_nsset(objc_runtime(env), set, NsSetState{});
   for (GuestAddr o : ids) ns_set_add(env, set, o);
   for (GuestAddr o : held) objc_release(env, o);
@@ -160,12 +160,12 @@ GuestAddr NSSet_initWithObjects_count(Environment& env, GuestAddr self, GuestAdd
 // ---- reading ----
 
 uint32_t NSSet_count(Environment& env, GuestAddr self, GuestAddr) {
-  NsSetState* s = state_of(env, self);
+  NsSetState* s = set_state_of(env, self);
   return s ? uint32_t(s->members.size()) : 0;
 }
 GuestAddr NSSet_member(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
   std::optional<uint32_t> pos = index_of(env, self, obj);
-  NsSetState* s = state_of(env, self);
+  NsSetState* s = set_state_of(env, self);
   return pos && s && *pos < s->members.size() ? s->members[*pos] : 0;
 }
 bool NSSet_containsObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
@@ -175,11 +175,11 @@ bool NSSet_containsObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr
 }
 uint32_t NSCountedSet_countForObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
   std::optional<uint32_t> pos = index_of(env, self, obj);
-  NsSetState* s = state_of(env, self);
+  NsSetState* s = set_state_of(env, self);
   return pos && s && *pos < s->counts.size() ? s->counts[*pos] : 0;
 }
 GuestAddr NSSet_allObjects(Environment& env, GuestAddr self, GuestAddr) {
-  NsSetState* s = state_of(env, self);
+  NsSetState* s = set_state_of(env, self);
   std::vector<GuestAddr> ids = !s ? std::vector<GuestAddr>{} : own_members(env, self) ? ns_set_to_vec(env, self) : s->members;
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
 }
@@ -192,7 +192,7 @@ GuestAddr NSSet_objectEnumerator(Environment& env, GuestAddr self, GuestAddr) {
 }
 uint32_t NSSet_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state, GuestAddr buffer,
                                   uint32_t capacity) {
-  NsSetState* s = state_of(env, self);
+  NsSetState* s = set_state_of(env, self);
   if (!s) return ns_fast_enumeration_fill(env, 0, {}, 0, state, buffer, capacity);
   if (!own_members(env, self)) return ns_fast_enumeration_fill(env, self, s->members, s->mutations, state, buffer, capacity);
   // An app subclass's members, read again at each call; their number stands for the mutations.
@@ -228,7 +228,7 @@ GuestAddr NSSet_mutableCopyWithZone(Environment& env, GuestAddr self, GuestAddr,
 }
 void NSSet_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> ids;
-  if (NsSetState* s = state_of(env, self)) ids = std::move(s->members);
+  if (NsSetState* s = set_state_of(env, self)) ids = std::move(s->members);
   ns_fast_enumeration_forget(env, self);
   for (GuestAddr o : ids) objc_release(env, o);
   objc_free_object(env, self);
@@ -260,7 +260,7 @@ void NSMutableSet_removeObject(Environment& env, GuestAddr self, GuestAddr, Gues
   std::optional<uint32_t> pos = index_of(env, self, obj);
   if (!pos) return;
   bool counted = is_counted(env, self);
-  NsSetState* s = state_of(env, self);
+  NsSetState* s = set_state_of(env, self);
   if (!s || *pos >= s->counts.size()) return;
   if (counted && s->counts[*pos] > 1) {
     s->counts[*pos]--;
@@ -275,7 +275,7 @@ void NSMutableSet_minusSet(Environment& env, GuestAddr self, GuestAddr, GuestAdd
 }
 void NSMutableSet_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> old;
-  if (NsSetState* s = state_of(env, self)) old = std::move(s->members);
+  if (NsSetState* s = set_state_of(env, self)) old = std::move(s->members);
   objc_host_object_insert_nsset(objc_runtime(env), self, NsSetState{});
   for (GuestAddr o : old) objc_release(env, o);
 }
@@ -484,7 +484,7 @@ void ns_set_add(Environment& env, GuestAddr set, GuestAddr obj) {
 std::vector<GuestAddr> ns_set_to_vec(Environment& env, GuestAddr set) {
   if (!set) return {};
   bool enumerated = own_members(env, set);
-  if (NsSetState* s = state_of(env, set); s && !enumerated) return s->members;
+  if (NsSetState* s = set_state_of(env, set); s && !enumerated) return s->members;
   if (enumerated) {
     // The subclass's count first, as the phone sizes the copy by it: a count no set could have
     // stops the app before the enumeration; each member is counted again as it comes.

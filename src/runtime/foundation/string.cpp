@@ -131,7 +131,7 @@ std::string foreign_text(Environment& env, GuestAddr str) {
                            " has no string contents (it was freed or never initialized)");
 }
 
-NsStringState* state_of(Environment& env, GuestAddr obj) {
+NsStringState* string_state_of(Environment& env, GuestAddr obj) {
   return objc_host_object_get_nsstring(objc_runtime(env), obj);
 }
 
@@ -139,7 +139,7 @@ NsStringState* state_of(Environment& env, GuestAddr obj) {
 // without asking its primitive methods: what NSString's own length and characterAtIndex: answer.
 std::shared_ptr<const std::u16string> stored_units(Environment& env, GuestAddr str) {
   if (str) {
-    if (NsStringState* s = state_of(env, str)) {
+    if (NsStringState* s = string_state_of(env, str)) {
       // Made non-const so that an append can extend the cache in place while nobody else holds it.
       if (!s->units) s->units = std::make_shared<std::u16string>(ns_utf16_units(s->text));
       return s->units;
@@ -196,7 +196,7 @@ GuestAddr NSString_initWithString(Environment& env, GuestAddr self, GuestAddr, G
   return self;
 }
 void NSString_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (NsStringState* s = state_of(env, self)) env_free_guest_ticket(env, s->c_buffer_ticket);
+  if (NsStringState* s = string_state_of(env, self)) env_free_guest_ticket(env, s->c_buffer_ticket);
   objc_free_object(env, self);
 }
 GuestAddr NSString_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
@@ -313,7 +313,7 @@ GuestAddr ns_string_mutable_from_utf8(Environment& env, std::string_view text) {
 }
 
 NsStringState* ns_string_text_state(Environment& env, GuestAddr str) {
-  NsStringState* s = str ? state_of(env, str) : nullptr;
+  NsStringState* s = str ? string_state_of(env, str) : nullptr;
   return s && !own_text(env, str) ? s : nullptr;
 }
 
@@ -367,7 +367,7 @@ GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_v
   if (uint64_t(bytes.size()) + 1 > 0xFFFFFFFFu) env_guest_crash(env, "C string of a string too long for the guest heap");
   GuestAddr buf = env_heap(env).alloc(GuestSize(bytes.size() + 1));
   env_memory(env).write_cstr(buf, bytes);
-  NsStringState* s = state_of(env, obj);
+  NsStringState* s = string_state_of(env, obj);
   uint64_t ticket = objc_list_guest_free_in_pool(env, buf, s != nullptr);
   if (s) {
     env_disown_guest_ticket(env, s->c_buffer_ticket);
@@ -394,7 +394,7 @@ namespace {
 // Writes the text's units to the app's buffer under the string; a text longer than the buffer
 // leaves it, and the string keeps the text alone from then on.
 void write_external_units(Environment& env, GuestAddr obj) {
-  NsStringState* s = state_of(env, obj);
+  NsStringState* s = string_state_of(env, obj);
   if (!s || !s->external) return;
   const NsExternalUnits to = *s->external;
   std::shared_ptr<const std::u16string> units = ns_string_units(env, obj);
@@ -412,7 +412,7 @@ void write_external_units(Environment& env, GuestAddr obj) {
 void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text) {
   ns_check_text_size(env, text.size(), "NSMutableString");
   std::optional<NsExternalUnits> external;
-  if (NsStringState* s = state_of(env, obj)) {
+  if (NsStringState* s = string_state_of(env, obj)) {
     env_free_guest_ticket(env, s->c_buffer_ticket);
     external = s->external;
   }
@@ -423,7 +423,7 @@ void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text) {
 void ns_string_set_external_units(Environment& env, GuestAddr obj, GuestAddr chars, uint32_t length,
                                   uint32_t capacity) {
   if (!chars) {
-    if (NsStringState* s = state_of(env, obj)) s->external.reset();
+    if (NsStringState* s = string_state_of(env, obj)) s->external.reset();
     ns_string_replace_text(env, obj, {});
     return;
   }
@@ -434,13 +434,13 @@ void ns_string_set_external_units(Environment& env, GuestAddr obj, GuestAddr cha
   std::u16string units(length, u'\0');
   if (length) std::memcpy(units.data(), from, size_t(length) * 2);
   std::string text = ns_text_from_units(units);
-  if (NsStringState* s = state_of(env, obj)) s->external.reset();
+  if (NsStringState* s = string_state_of(env, obj)) s->external.reset();
   ns_string_replace_text(env, obj, std::move(text));
-  if (NsStringState* s = state_of(env, obj)) s->external = NsExternalUnits{chars, std::max(capacity, length)};
+  if (NsStringState* s = string_state_of(env, obj)) s->external = NsExternalUnits{chars, std::max(capacity, length)};
 }
 
 void ns_string_append_text(Environment& env, GuestAddr obj, std::string_view extra) {
-  NsStringState* s = state_of(env, obj);
+  NsStringState* s = string_state_of(env, obj);
   if (s) ns_check_text_size(env, uint64_t(s->text.size()) + extra.size(), "NSMutableString");
   if (!s) {
     ns_string_replace_text(env, obj, ns_string_to_utf8(env, obj) + std::string(extra));

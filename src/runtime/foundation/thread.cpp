@@ -28,11 +28,11 @@ namespace {
 
 NsThreadGlobals& globals(Environment& env) { return env_state<NsThreadGlobals>(env); }
 
-NSThreadState* state_of(Environment& env, GuestAddr thread) {
+NSThreadState* thread_state_of(Environment& env, GuestAddr thread) {
   return thread ? objc_host_object_get_nsthread(objc_runtime(env), thread) : nullptr;
 }
 NSThreadState& state_or_default(Environment& env, GuestAddr thread) {
-  if (NSThreadState* s = state_of(env, thread)) return *s;
+  if (NSThreadState* s = thread_state_of(env, thread)) return *s;
   return objc_host_object_insert_nsthread(objc_runtime(env), thread, {});
 }
 
@@ -65,14 +65,14 @@ void sleep_seconds(Environment& env, double seconds) {
 
 void ns_thread_done(Environment& env) {
   objc_autorelease_pool_pop(env);
-  if (NSThreadState* s = state_of(env, current_object_if_any(env))) s->finished = true;
+  if (NSThreadState* s = thread_state_of(env, current_object_if_any(env))) s->finished = true;
   if (!env.current_thread) libc_exit_process(env, 0);
   sched_finish_current_thread(env, 0);
 }
 
 void ns_thread_main_entry(Environment& env) {
   GuestAddr object = env.cpu->get_reg(0);
-  if (!state_of(env, object)) env_guest_crash(env, "NSThread entry without thread data");
+  if (!thread_state_of(env, object)) env_guest_crash(env, "NSThread entry without thread data");
   GuestAddr& done = globals(env).done_entry;
   if (!done) done = dyld_trampoline_address(dyld_register_host_trampoline(env, "<NSThread done>", &ns_thread_done));
   objc_autorelease_pool_push(env);
@@ -103,7 +103,7 @@ void NSThread_detachNewThreadSelector(Environment& env, GuestAddr, GuestAddr, Gu
 }
 void NSThread_start(Environment& env, GuestAddr self, GuestAddr) { ns_thread_start(env, self); }
 void NSThread_main(Environment& env, GuestAddr self, GuestAddr) {
-  NSThreadState* s = state_of(env, self);
+  NSThreadState* s = thread_state_of(env, self);
   if (!s || !s->target) return;
   const uint32_t word = s->argument;
   thread_tail_send_message(env, s->target, s->selector, {&word, 1});
@@ -133,15 +133,15 @@ bool NSThread_class_setThreadPriority(Environment& env, GuestAddr, GuestAddr, do
   return true;
 }
 double NSThread_threadPriority(Environment& env, GuestAddr self, GuestAddr) {
-  NSThreadState* s = state_of(env, self);
+  NSThreadState* s = thread_state_of(env, self);
   return s ? s->priority : 0.5;
 }
 void NSThread_setThreadPriority(Environment& env, GuestAddr self, GuestAddr, double p) {
-  if (NSThreadState* s = state_of(env, self)) s->priority = p;
+  if (NSThreadState* s = thread_state_of(env, self)) s->priority = p;
 }
 double NSThread_class_threadPriority(Environment& env, GuestAddr, GuestAddr) {
   GuestAddr object = current_object_if_any(env);
-  NSThreadState* s = object ? state_of(env, object) : nullptr;
+  NSThreadState* s = object ? thread_state_of(env, object) : nullptr;
   return s ? s->priority : 0.5;
 }
 // The calling guest frames, innermost first: as numbers of their return addresses, or as the
@@ -159,30 +159,30 @@ GuestAddr NSThread_class_callStackSymbols(Environment& env, GuestAddr, GuestAddr
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), lines));
 }
 uint32_t NSThread_stackSize(Environment& env, GuestAddr self, GuestAddr) {
-  NSThreadState* s = state_of(env, self);
+  NSThreadState* s = thread_state_of(env, self);
   return s ? s->stack_size : 512 * 1024;
 }
 // Like the phone, a size that is no multiple of 4 KiB or below 16 KiB is not taken.
 void NSThread_setStackSize(Environment& env, GuestAddr self, GuestAddr, uint32_t size) {
   if (size % 4096 || size < 16384) return;
-  if (NSThreadState* s = state_of(env, self)) s->stack_size = size;
+  if (NSThreadState* s = thread_state_of(env, self)) s->stack_size = size;
 }
 GuestAddr NSThread_threadDictionary(Environment& env, GuestAddr self, GuestAddr) {
-  if (NSThreadState* s = state_of(env, self); s && s->dictionary) return s->dictionary;
+  if (NSThreadState* s = thread_state_of(env, self); s && s->dictionary) return s->dictionary;
   GuestAddr dict = ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSMutableDictionary"), {});
-  if (NSThreadState* s = state_of(env, self)) {
+  if (NSThreadState* s = thread_state_of(env, self)) {
     s->dictionary = dict;
     return dict;
   }
   return objc_autorelease(env, dict);
 }
 GuestAddr NSThread_name(Environment& env, GuestAddr self, GuestAddr) {
-  NSThreadState* s = state_of(env, self);
+  NSThreadState* s = thread_state_of(env, self);
   return s ? s->name : 0;
 }
 void NSThread_setName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name) {
   GuestAddr copy = name ? objc_send_message(env, name, objc_intern_selector(env, "copy")).first : 0;
-  NSThreadState* s = state_of(env, self);
+  NSThreadState* s = thread_state_of(env, self);
   if (!s) {
     if (copy) objc_release(env, copy);
     return;
@@ -192,16 +192,16 @@ void NSThread_setName(Environment& env, GuestAddr self, GuestAddr, GuestAddr nam
   if (old) objc_release(env, old);
 }
 bool NSThread_isExecuting(Environment& env, GuestAddr self, GuestAddr) {
-  NSThreadState* s = state_of(env, self);
+  NSThreadState* s = thread_state_of(env, self);
   return s && s->started && !s->finished;
 }
 bool NSThread_isFinished(Environment& env, GuestAddr self, GuestAddr) {
-  NSThreadState* s = state_of(env, self);
+  NSThreadState* s = thread_state_of(env, self);
   return s && s->finished;
 }
 void NSThread_cancel(Environment& env, GuestAddr self, GuestAddr) { state_or_default(env, self).cancelled = true; }
 bool NSThread_isCancelled(Environment& env, GuestAddr self, GuestAddr) {
-  NSThreadState* s = state_of(env, self);
+  NSThreadState* s = thread_state_of(env, self);
   return s && s->cancelled;
 }
 void NSThread_exit(Environment& env, GuestAddr, GuestAddr) {
@@ -209,7 +209,7 @@ void NSThread_exit(Environment& env, GuestAddr, GuestAddr) {
   sched_finish_current_thread(env, 0);
 }
 void NSThread_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (NSThreadState* s = state_of(env, self)) {
+  if (NSThreadState* s = thread_state_of(env, self)) {
     const GuestAddr owned[] = {s->target, s->argument, s->dictionary, s->name};
     for (GuestAddr o : owned)
       if (o) objc_release(env, o);

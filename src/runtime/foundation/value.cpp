@@ -38,7 +38,7 @@ struct FourWords {
   static constexpr std::string_view objc_type = kRectEncoding;
 };
 
-NsValueState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsvalue(objc_runtime(env), obj); }
+NsValueState* value_state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsvalue(objc_runtime(env), obj); }
 
 template <size_t N>
 std::vector<uint8_t> bytes_of_words(const uint32_t (&w)[N]) {
@@ -49,7 +49,7 @@ std::vector<uint8_t> bytes_of_words(const uint32_t (&w)[N]) {
 
 // Word k of the stored bytes, 0 beyond them or without state.
 uint32_t word(Environment& env, GuestAddr self, size_t k) {
-  NsValueState* s = state_of(env, self);
+  NsValueState* s = value_state_of(env, self);
   if (!s || s->bytes.size() < 4 * k + 4) return 0;
   uint32_t w;
   std::memcpy(&w, s->bytes.data() + 4 * k, 4);
@@ -99,7 +99,7 @@ GuestAddr NSValue_initWithBytes_objCType(Environment& env, GuestAddr self, Guest
 // ---- keyed coding: the type encoding and the bytes ----
 
 void NSValue_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
-  NsValueState* s = state_of(env, self);
+  NsValueState* s = value_state_of(env, self);
   NsValueState v = s ? *s : NsValueState{};
   GuestAddr type = ns_string_new_autoreleased(env, v.encoding);
   GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), v.bytes));
@@ -117,7 +117,7 @@ GuestAddr NSValue_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gue
 // ---- accessors ----
 
 void NSValue_getValue(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
-  NsValueState* s = state_of(env, self);
+  NsValueState* s = value_state_of(env, self);
   if (s && !s->bytes.empty()) env_memory(env).write_bytes(out, std::span<const uint8_t>(s->bytes));
 }
 template <const std::string_view& Encoding>
@@ -130,7 +130,7 @@ FourWords NSValue_CGRectValue(Environment& env, GuestAddr self, GuestAddr) {
 uint32_t NSValue_pointerValue(Environment& env, GuestAddr self, GuestAddr) { return word(env, self, 0); }
 // One static C string per encoding text, placed the first time it is asked for.
 GuestAddr NSValue_objCType(Environment& env, GuestAddr self, GuestAddr) {
-  NsValueState* s = state_of(env, self);
+  NsValueState* s = value_state_of(env, self);
   std::string encoding = s ? s->encoding : std::string();
   StringMap<GuestAddr>& types = env_foundation(env).value_types;
   if (auto it = types.find(encoding); it != types.end()) return it->second;
@@ -141,8 +141,8 @@ GuestAddr NSValue_objCType(Environment& env, GuestAddr self, GuestAddr) {
 }
 bool NSValue_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   if (!other) return false;
-  NsValueState* a = state_of(env, self);
-  NsValueState* b = state_of(env, other);
+  NsValueState* a = value_state_of(env, self);
+  NsValueState* b = value_state_of(env, other);
   return a && b && a->bytes == b->bytes && a->encoding == b->encoding;
 }
 

@@ -196,10 +196,10 @@ constexpr HostMethod kTabBarControllerExtras[] = {
     {"customizableViewControllers", host_fn<&TabBarController_customizable>},
     {"setCustomizableViewControllers:", host_fn<&TabBarController_setCustomizable>},
 };
-constexpr HostMethod kBarButtonItemExtras[] = {
+constexpr HostMethod kBarButtonItemImageExtras[] = {
     {"initWithImage:landscapeImagePhone:style:target:action:", host_fn<&BarButtonItem_initWithImages>},
 };
-constexpr HostMethod kBarItemExtras[] = {
+constexpr HostMethod kBarItemCodingExtras[] = {
     {"accessibilityIdentifier", host_fn<&get_object<kBarItemAccessibilityIdentifier>>, HostCallKind::leaf},
     {"setAccessibilityIdentifier:", host_fn<&set_copy<kBarItemAccessibilityIdentifier>>},
     {"initWithCoder:", host_fn<&BarItem_initWithCoder>, HostCallKind::leaf},
@@ -259,9 +259,9 @@ constexpr HostCategoryDescriptor kControlsExtrasCategories[] = {
     {"UISegmentedControl", {}, kSegmentedExtras},
     {"UISwitch", {}, kSwitchExtras},
     {"UITabBarController", {}, kTabBarControllerExtras},
-    {"UIBarButtonItem", {}, kBarButtonItemExtras},
+    {"UIBarButtonItem", {}, kBarButtonItemImageExtras},
     {"UIView", {}, kViewCoding},
-    {"UIBarItem", {}, kBarItemExtras},
+    {"UIBarItem", {}, kBarItemCodingExtras},
     {"UISearchBar", {}, kSearchBarExtras},
     {"UINavigationItem", {}, kNavigationItemCoding},
 };

@@ -31,29 +31,28 @@ namespace vh {
 
 namespace {
 
-UiNavigationControllerState& rec(Environment& env, GuestAddr nc) { return ui_ext_navigation_controller(env, nc); }
 GuestAddr top_of(Environment& env, GuestAddr nc) {
-  const std::vector<GuestAddr>& s = rec(env, nc).view_controllers;
+  const std::vector<GuestAddr>& s = ui_ext_navigation_controller(env, nc).view_controllers;
   return s.empty() ? 0 : s.back();
 }
 GuestAddr new_array(Environment& env, std::span<const GuestAddr> ids) {
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
 }
 void tell_delegate(Environment& env, GuestAddr nc, std::string_view selector, GuestAddr controller, bool animated) {
-  GuestAddr delegate = rec(env, nc).delegate;
+  GuestAddr delegate = ui_ext_navigation_controller(env, nc).delegate;
   if (objc_responds_to_selector_named(env, delegate, selector))
     objc_send_named(env, delegate, selector, {nc, controller, animated ? 1u : 0u});
 }
 
 GuestAddr NC_initWithNibName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name, GuestAddr bundle) {
   GuestAddr obj = ui_view_controller_super_send(env, self, "initWithNibName:bundle:", {name, bundle});
-  if (obj) rec(env, obj);
+  if (obj) ui_ext_navigation_controller(env, obj);
   return obj;
 }
 GuestAddr NC_initWithRootViewController(Environment& env, GuestAddr self, GuestAddr, GuestAddr root) {
   GuestAddr obj = ui_view_controller_super_send(env, self, "initWithNibName:bundle:", {0, 0});
   if (!obj) return 0;
-  rec(env, obj);
+  ui_ext_navigation_controller(env, obj);
   if (root) ui_navigation_controller_push(env, obj, root, false);
   return obj;
 }
@@ -62,24 +61,24 @@ GuestAddr NC_initWithRootViewController(Environment& env, GuestAddr self, GuestA
 // at its controller's place.
 void NC_finish_nib(Environment& env, const UiNibDeferredPart& part) {
   const GuestAddr nc = part.object;
-  if (!rec(env, nc).navigation_bar && part.bar) {
-    rec(env, nc).navigation_bar = objc_retain(env, part.bar);
+  if (!ui_ext_navigation_controller(env, nc).navigation_bar && part.bar) {
+    ui_ext_navigation_controller(env, nc).navigation_bar = objc_retain(env, part.bar);
     ui_bar_set_owner(env, part.bar, nc);
     GuestAddr toolbar = part.toolbar ? objc_retain(env, part.toolbar)
                                      : ui_new_with_frame(env, "UIToolbar", CGRect{{0, 0}, {320, 44}});
-    UiNavigationControllerState& r = rec(env, nc);
+    UiNavigationControllerState& r = ui_ext_navigation_controller(env, nc);
     r.toolbar = toolbar;
     r.toolbar_hidden = true;
     const std::vector<GuestAddr> archived = std::exchange(ui_ext_bar(env, part.bar).items, {});
     for (GuestAddr item : archived) objc_release(env, item);
   }
   for (GuestAddr c : part.children) ui_navigation_controller_push(env, nc, c, false);
-  if (GuestAddr bar = rec(env, nc).navigation_bar) ui_bar_layout(env, bar);
+  if (GuestAddr bar = ui_ext_navigation_controller(env, nc).navigation_bar) ui_bar_layout(env, bar);
 }
 GuestAddr NC_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   GuestAddr obj = ui_view_controller_super_send(env, self, "initWithCoder:", {coder});
   if (!obj) return 0;
-  rec(env, obj);
+  ui_ext_navigation_controller(env, obj);
   ui_nib_defer_container(env, obj, coder, "UINavigationBar", "UIToolbar", &NC_finish_nib);
   return obj;
 }
@@ -98,7 +97,7 @@ void NC_push(Environment& env, GuestAddr self, GuestAddr, GuestAddr controller, 
   ui_navigation_controller_push(env, self, controller, (animated & 0xff) != 0);
 }
 GuestAddr NC_pop(Environment& env, GuestAddr self, GuestAddr, uint32_t animated) {
-  const size_t n = rec(env, self).view_controllers.size();
+  const size_t n = ui_ext_navigation_controller(env, self).view_controllers.size();
   std::vector<GuestAddr> popped =
       ui_navigation_controller_pop_to_depth(env, self, n ? n - 1 : 0, (animated & 0xff) != 0);
   return popped.empty() ? 0 : popped.front();
@@ -107,7 +106,7 @@ GuestAddr NC_popToRoot(Environment& env, GuestAddr self, GuestAddr, uint32_t ani
   return new_array(env, ui_navigation_controller_pop_to_depth(env, self, 1, (animated & 0xff) != 0));
 }
 GuestAddr NC_popTo(Environment& env, GuestAddr self, GuestAddr, GuestAddr controller, uint32_t animated) {
-  const std::vector<GuestAddr> stack = rec(env, self).view_controllers;
+  const std::vector<GuestAddr> stack = ui_ext_navigation_controller(env, self).view_controllers;
   std::vector<GuestAddr> popped;
   if (auto it = std::find(stack.begin(), stack.end(), controller); it != stack.end())
     popped = ui_navigation_controller_pop_to_depth(env, self, uint64_t(it - stack.begin()) + 1,
@@ -121,7 +120,7 @@ void NC_setViewControllersAnimated(Environment& env, GuestAddr self, GuestAddr, 
   ui_navigation_controller_set_stack(env, self, array);
 }
 GuestAddr NC_viewControllers(Environment& env, GuestAddr self, GuestAddr) {
-  const std::vector<GuestAddr> stack = rec(env, self).view_controllers;
+  const std::vector<GuestAddr> stack = ui_ext_navigation_controller(env, self).view_controllers;
   return new_array(env, stack);
 }
 GuestAddr NC_topViewController(Environment& env, GuestAddr self, GuestAddr) { return top_of(env, self); }
@@ -129,29 +128,29 @@ GuestAddr NC_visibleViewController(Environment& env, GuestAddr self, GuestAddr) 
   if (GuestAddr presented = objc_send_named(env, self, "presentedViewController")) return presented;
   return top_of(env, self);
 }
-GuestAddr NC_delegate(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).delegate; }
-void NC_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { rec(env, self).delegate = d; }
+GuestAddr NC_delegate(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_navigation_controller(env, self).delegate; }
+void NC_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { ui_ext_navigation_controller(env, self).delegate = d; }
 GuestAddr NC_navigationBar(Environment& env, GuestAddr self, GuestAddr) {
   ui_navigation_controller_ensure_bars(env, self);
-  return rec(env, self).navigation_bar;
+  return ui_ext_navigation_controller(env, self).navigation_bar;
 }
 GuestAddr NC_toolbar(Environment& env, GuestAddr self, GuestAddr) {
   ui_navigation_controller_ensure_bars(env, self);
-  return rec(env, self).toolbar;
+  return ui_ext_navigation_controller(env, self).toolbar;
 }
 bool NC_isNavigationBarHidden(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).navigation_bar_hidden;
+  return ui_ext_navigation_controller(env, self).navigation_bar_hidden;
 }
-bool NC_isToolbarHidden(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).toolbar_hidden; }
+bool NC_isToolbarHidden(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_navigation_controller(env, self).toolbar_hidden; }
 void NC_setNavigationBarHidden(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
-  rec(env, self).navigation_bar_hidden = (flag & 0xff) != 0;
+  ui_ext_navigation_controller(env, self).navigation_bar_hidden = (flag & 0xff) != 0;
   ui_navigation_controller_layout(env, self);
 }
 void NC_setNavigationBarHiddenAnimated(Environment& env, GuestAddr self, GuestAddr sel, uint32_t flag, uint32_t) {
   NC_setNavigationBarHidden(env, self, sel, flag);
 }
 void NC_setToolbarHidden(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
-  rec(env, self).toolbar_hidden = (flag & 0xff) != 0;
+  ui_ext_navigation_controller(env, self).toolbar_hidden = (flag & 0xff) != 0;
   ui_navigation_controller_layout(env, self);
 }
 void NC_setToolbarHiddenAnimated(Environment& env, GuestAddr self, GuestAddr sel, uint32_t flag, uint32_t) {
@@ -266,13 +265,13 @@ float ui_navigation_bar_height(Environment& env) {
 }
 
 void ui_navigation_controller_ensure_bars(Environment& env, GuestAddr nc) {
-  if (rec(env, nc).navigation_bar) return;
+  if (ui_ext_navigation_controller(env, nc).navigation_bar) return;
   const CGRect frame{{0, 0}, {320, 44}};
   GuestAddr bar = ui_new_with_frame(env, "UINavigationBar", frame);
   ui_bar_set_owner(env, bar, nc);
-  rec(env, nc).navigation_bar = bar;
+  ui_ext_navigation_controller(env, nc).navigation_bar = bar;
   GuestAddr toolbar = ui_new_with_frame(env, "UIToolbar", frame);
-  UiNavigationControllerState& r = rec(env, nc);
+  UiNavigationControllerState& r = ui_ext_navigation_controller(env, nc);
   r.toolbar = toolbar;
   r.toolbar_hidden = true;
 }
@@ -283,11 +282,11 @@ namespace {
 // subview the controller's view has, so what the app adds to that view (then or later) stays in
 // front of the content; placed there again only when something took it out.
 GuestAddr content_view_in(Environment& env, GuestAddr nc, GuestAddr view) {
-  GuestAddr content = rec(env, nc).content_view;
+  GuestAddr content = ui_ext_navigation_controller(env, nc).content_view;
   if (!content) {
     content = ui_new_with_frame(env, "UIView", CGRect{});
     objc_send_named(env, content, "setAutoresizingMask:", {18});
-    rec(env, nc).content_view = content;
+    ui_ext_navigation_controller(env, nc).content_view = content;
   }
   if (ui_view_superview(env, content) != view) {
     const std::vector<GuestAddr> behind = ui_view_state(env, view).subviews;
@@ -314,7 +313,7 @@ void ui_navigation_controller_layout(Environment& env, GuestAddr nc) {
   const CGRect b = ui_view_state(env, view).bounds;
   const float bar_h = ui_navigation_bar_height(env);
   CGRect content = b;
-  const UiNavigationControllerState r = rec(env, nc);
+  const UiNavigationControllerState r = ui_ext_navigation_controller(env, nc);
   if (r.navigation_bar_hidden) {
     ui_view_remove_from_superview(env, r.navigation_bar);
   } else {
@@ -330,10 +329,10 @@ void ui_navigation_controller_layout(Environment& env, GuestAddr nc) {
   }
   ui_view_set_frame(env, container, content);
   const GuestAddr top = top_of(env, nc);
-  if (rec(env, nc).last_shown_view_controller != top) {
-    if (GuestAddr shown_view = ui_controller_loaded_view(env, rec(env, nc).last_shown_view_controller))
+  if (ui_ext_navigation_controller(env, nc).last_shown_view_controller != top) {
+    if (GuestAddr shown_view = ui_controller_loaded_view(env, ui_ext_navigation_controller(env, nc).last_shown_view_controller))
       ui_view_remove_from_superview(env, shown_view);
-    rec(env, nc).last_shown_view_controller = top;
+    ui_ext_navigation_controller(env, nc).last_shown_view_controller = top;
   }
   if (top) {
     if (GuestAddr top_view = objc_send_named(env, top, "view")) {
@@ -346,14 +345,14 @@ void ui_navigation_controller_layout(Environment& env, GuestAddr nc) {
 
 void ui_navigation_controller_push(Environment& env, GuestAddr nc, GuestAddr controller, bool animated) {
   if (!controller) return;
-  const std::vector<GuestAddr>& stack = rec(env, nc).view_controllers;
+  const std::vector<GuestAddr>& stack = ui_ext_navigation_controller(env, nc).view_controllers;
   if (std::find(stack.begin(), stack.end(), controller) != stack.end()) return;
   const bool visible = ui_controller_visible(env, nc);
   const GuestAddr old_top = top_of(env, nc);
-  rec(env, nc).view_controllers.push_back(objc_retain(env, controller));
+  ui_ext_navigation_controller(env, nc).view_controllers.push_back(objc_retain(env, controller));
   ui_controller_set_parent(env, controller, nc);
   ui_navigation_controller_ensure_bars(env, nc);
-  const GuestAddr bar = rec(env, nc).navigation_bar;
+  const GuestAddr bar = ui_ext_navigation_controller(env, nc).navigation_bar;
   GuestAddr item = objc_retain(env, ui_view_controller_navigation_item(env, controller));
   ui_navigation_item_set_bar(env, item, bar);
   ui_ext_bar(env, bar).items.push_back(item);
@@ -373,16 +372,16 @@ void ui_navigation_controller_push(Environment& env, GuestAddr nc, GuestAddr con
 
 std::vector<GuestAddr> ui_navigation_controller_pop_to_depth(Environment& env, GuestAddr nc, uint64_t depth,
                                                              bool animated) {
-  const size_t count = rec(env, nc).view_controllers.size();
+  const size_t count = ui_ext_navigation_controller(env, nc).view_controllers.size();
   if (depth == 0 || depth >= count) return {};
   const bool visible = ui_controller_visible(env, nc);
   const GuestAddr old_top = top_of(env, nc);
-  std::vector<GuestAddr>& stack = rec(env, nc).view_controllers;
+  std::vector<GuestAddr>& stack = ui_ext_navigation_controller(env, nc).view_controllers;
   std::vector<GuestAddr> removed(stack.begin() + ptrdiff_t(depth), stack.end());
   stack.resize(depth);
   const GuestAddr new_top = stack.back();
   ui_navigation_controller_ensure_bars(env, nc);
-  const GuestAddr bar = rec(env, nc).navigation_bar;
+  const GuestAddr bar = ui_ext_navigation_controller(env, nc).navigation_bar;
   std::vector<GuestAddr>& items = ui_ext_bar(env, bar).items;
   const size_t take = std::min(removed.size(), items.size());
   const std::vector<GuestAddr> gone(items.end() - ptrdiff_t(take), items.end());
@@ -410,16 +409,16 @@ std::vector<GuestAddr> ui_navigation_controller_pop_to_depth(Environment& env, G
 
 void ui_navigation_controller_set_stack(Environment& env, GuestAddr nc, GuestAddr array) {
   const std::vector<GuestAddr> controllers = ns_array_to_vec(env, array);
-  if (!rec(env, nc).view_controllers.empty()) {
+  if (!ui_ext_navigation_controller(env, nc).view_controllers.empty()) {
     ui_navigation_controller_pop_to_depth(env, nc, 1, false);
-    std::vector<GuestAddr> stack = std::exchange(rec(env, nc).view_controllers, {});
+    std::vector<GuestAddr> stack = std::exchange(ui_ext_navigation_controller(env, nc).view_controllers, {});
     const GuestAddr root = stack.empty() ? 0 : stack.front();
     for (size_t i = 1; i < stack.size(); ++i) objc_release(env, stack[i]);  // only when a message pushed more
     ui_navigation_controller_ensure_bars(env, nc);
-    const std::vector<GuestAddr> items = std::exchange(ui_ext_bar(env, rec(env, nc).navigation_bar).items, {});
+    const std::vector<GuestAddr> items = std::exchange(ui_ext_bar(env, ui_ext_navigation_controller(env, nc).navigation_bar).items, {});
     for (GuestAddr item : items) objc_release(env, item);
     if (GuestAddr v = ui_controller_loaded_view(env, root)) ui_view_remove_from_superview(env, v);
-    rec(env, nc).last_shown_view_controller = 0;
+    ui_ext_navigation_controller(env, nc).last_shown_view_controller = 0;
     ui_controller_set_parent(env, root, 0);
     objc_release(env, root);
   }

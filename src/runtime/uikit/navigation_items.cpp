@@ -33,7 +33,6 @@ constexpr uint32_t kTouchUpInside = 0x40;
 
 uint32_t fbits(float f) { return std::bit_cast<uint32_t>(f); }
 
-UiBarItemState& rec(Environment& env, GuestAddr item) { return ui_ext_bar_item(env, item); }
 UiNavigationItemState& nav(Environment& env, GuestAddr item) { return ui_ext_navigation_item(env, item); }
 
 // Stores a copy of the value (nil stays nil) in the field and releases the old value.
@@ -73,7 +72,7 @@ void init_item(Environment& env, GuestAddr self, GuestAddr title, GuestAddr imag
                GuestAddr action, int32_t system_item) {
   store_copy<UiBarItemState, &UiBarItemState::title>(env, self, title);
   store_retained<UiBarItemState, &UiBarItemState::image>(env, self, image);
-  UiBarItemState& r = rec(env, self);
+  UiBarItemState& r = ui_ext_bar_item(env, self);
   r.style = style;
   r.target = target;
   r.action = action;
@@ -86,11 +85,11 @@ GuestAddr UIBarItem_init(Environment& env, GuestAddr self, GuestAddr) {
   init_item(env, self, 0, 0, 0, 0, 0, -1);
   return self;
 }
-int32_t UIBarItem_tag(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).tag; }
-void UIBarItem_setTag(Environment& env, GuestAddr self, GuestAddr, int32_t tag) { rec(env, self).tag = tag; }
-bool UIBarItem_isEnabled(Environment& env, GuestAddr self, GuestAddr) { return !rec(env, self).disabled; }
+int32_t UIBarItem_tag(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_bar_item(env, self).tag; }
+void UIBarItem_setTag(Environment& env, GuestAddr self, GuestAddr, int32_t tag) { ui_ext_bar_item(env, self).tag = tag; }
+bool UIBarItem_isEnabled(Environment& env, GuestAddr self, GuestAddr) { return !ui_ext_bar_item(env, self).disabled; }
 void UIBarItem_setEnabled(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
-  rec(env, self).disabled = (flag & 0xff) == 0;
+  ui_ext_bar_item(env, self).disabled = (flag & 0xff) == 0;
   ui_bar_item_changed(env, self);
 }
 void UIBarItem_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
@@ -134,21 +133,21 @@ GuestAddr UIBarButtonItem_initWithCustomView(Environment& env, GuestAddr self, G
   store_retained<UiBarItemState, &UiBarItemState::custom_view>(env, self, view);
   return self;
 }
-uint32_t UIBarButtonItem_style(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).style; }
+uint32_t UIBarButtonItem_style(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_bar_item(env, self).style; }
 void UIBarButtonItem_setStyle(Environment& env, GuestAddr self, GuestAddr, uint32_t style) {
-  rec(env, self).style = style;
+  ui_ext_bar_item(env, self).style = style;
 }
-GuestAddr UIBarButtonItem_target(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).target; }
+GuestAddr UIBarButtonItem_target(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_bar_item(env, self).target; }
 void UIBarButtonItem_setTarget(Environment& env, GuestAddr self, GuestAddr, GuestAddr target) {
-  rec(env, self).target = target;
+  ui_ext_bar_item(env, self).target = target;
 }
-GuestAddr UIBarButtonItem_action(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).action; }
+GuestAddr UIBarButtonItem_action(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_bar_item(env, self).action; }
 void UIBarButtonItem_setAction(Environment& env, GuestAddr self, GuestAddr, GuestAddr action) {
-  rec(env, self).action = action;
+  ui_ext_bar_item(env, self).action = action;
 }
-float UIBarButtonItem_width(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).width; }
+float UIBarButtonItem_width(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_bar_item(env, self).width; }
 void UIBarButtonItem_setWidth(Environment& env, GuestAddr self, GuestAddr, float width) {
-  rec(env, self).width = width;
+  ui_ext_bar_item(env, self).width = width;
   ui_bar_item_changed(env, self);
 }
 void UIBarButtonItem_setCustomView(Environment& env, GuestAddr self, GuestAddr, GuestAddr view) {
@@ -171,7 +170,7 @@ GuestAddr UIBarButtonItem_initWithCoder(Environment& env, GuestAddr self, GuestA
   init_item(env, self, title, image, style, 0, 0, system_item);
   store_retained<UiBarItemState, &UiBarItemState::custom_view>(env, self, custom_view);
   const auto tag = int32_t(ui_nib_integer(env, coder, "UITag", 0));
-  UiBarItemState& r = rec(env, self);
+  UiBarItemState& r = ui_ext_bar_item(env, self);
   r.width = width;
   r.disabled = !enabled;
   r.tag = tag;
@@ -181,7 +180,7 @@ GuestAddr UIBarButtonItem_initWithCoder(Environment& env, GuestAddr self, GuestA
 
 // The action of the item's button (the sender).
 void UIBarButtonItem_fire(Environment& env, GuestAddr self, GuestAddr, GuestAddr sender) {
-  const UiBarItemState r = rec(env, self);
+  const UiBarItemState r = ui_ext_bar_item(env, self);
   if (!r.action) return;
   const bool with_argument = objc_selector_name(env, r.action).find(':') != std::string::npos;
   // Without a target the action goes up the chain as a control's does: from the first responder,
@@ -198,7 +197,7 @@ void UIBarButtonItem_fire(Environment& env, GuestAddr self, GuestAddr, GuestAddr
 GuestAddr UITabBarItem_initWithTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, GuestAddr image,
                                      int32_t tag) {
   init_item(env, self, title, image, 0, 0, 0, -1);
-  rec(env, self).tag = tag;
+  ui_ext_bar_item(env, self).tag = tag;
   return self;
 }
 GuestAddr UITabBarItem_initWithSystemItem(Environment& env, GuestAddr self, GuestAddr, int32_t system_item,
@@ -208,7 +207,7 @@ GuestAddr UITabBarItem_initWithSystemItem(Environment& env, GuestAddr self, Gues
                               : std::string_view();
   GuestAddr title = objc_autorelease(env, ns_string_from_utf8(env, text));
   init_item(env, self, title, 0, 0, 0, 0, system_item);
-  rec(env, self).tag = tag;
+  ui_ext_bar_item(env, self).tag = tag;
   return self;
 }
 // A nib's tab: "UITitle", "UIImage", "UIEnabled" and "UITag".
@@ -218,8 +217,8 @@ GuestAddr UITabBarItem_initWithCoder(Environment& env, GuestAddr self, GuestAddr
   const bool enabled = ui_nib_flag(env, coder, "UIEnabled", true);
   const auto tag = int32_t(ui_nib_integer(env, coder, "UITag", 0));
   init_item(env, self, title, image, 0, 0, 0, -1);
-  rec(env, self).disabled = !enabled;
-  rec(env, self).tag = tag;
+  ui_ext_bar_item(env, self).disabled = !enabled;
+  ui_ext_bar_item(env, self).tag = tag;
   ui_bar_item_changed(env, self);
   return self;
 }
@@ -392,7 +391,7 @@ void link_to_bar(Environment& env, GuestAddr item, GuestAddr bar) {
 }  // namespace
 
 void ui_bar_item_set_owner(Environment& env, GuestAddr item, GuestAddr bar) {
-  rec(env, item).owner = bar;
+  ui_ext_bar_item(env, item).owner = bar;
   link_to_bar(env, item, bar);
 }
 
@@ -407,7 +406,7 @@ GuestAddr ui_bar_bold_font(Environment& env, float size) {
 }
 
 UiBarItemView ui_bar_item_view(Environment& env, GuestAddr item, float height) {
-  const UiBarItemState r = rec(env, item);
+  const UiBarItemState r = ui_ext_bar_item(env, item);
   if (r.custom_view) return {true, r.custom_view, ui_view_frame(env, r.custom_view).size.width};
   if (r.system_item == 5 || r.system_item == 6) return {};
   std::string text;

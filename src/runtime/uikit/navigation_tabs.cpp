@@ -36,12 +36,11 @@ constexpr size_t kMostTabs = 5;
 constexpr size_t kTabsBeforeMore = 4;
 constexpr uint64_t kMoreListShown = 0x7fffffff;
 
-UiTabBarControllerState& rec(Environment& env, GuestAddr tc) { return ui_ext_tab_bar_controller(env, tc); }
 GuestAddr controller_at(Environment& env, GuestAddr tc, uint64_t index) {
-  const std::vector<GuestAddr>& list = rec(env, tc).view_controllers;
+  const std::vector<GuestAddr>& list = ui_ext_tab_bar_controller(env, tc).view_controllers;
   return index < list.size() ? list[size_t(index)] : 0;
 }
-bool has_more_tab(Environment& env, GuestAddr tc) { return rec(env, tc).view_controllers.size() > kMostTabs; }
+bool has_more_tab(Environment& env, GuestAddr tc) { return ui_ext_tab_bar_controller(env, tc).view_controllers.size() > kMostTabs; }
 // Whether the index is shown through the More tab.
 bool behind_more(Environment& env, GuestAddr tc, uint64_t index) {
   return has_more_tab(env, tc) && index >= kTabsBeforeMore;
@@ -59,7 +58,7 @@ GuestAddr shown_for(Environment& env, GuestAddr tc, uint64_t index) {
 }
 // The tabs' items: every controller's, or with a More tab the first four and More's.
 std::vector<GuestAddr> tab_items(Environment& env, GuestAddr tc) {
-  const std::vector<GuestAddr> list = rec(env, tc).view_controllers;
+  const std::vector<GuestAddr> list = ui_ext_tab_bar_controller(env, tc).view_controllers;
   const size_t n = list.size() > kMostTabs ? kTabsBeforeMore : list.size();
   std::vector<GuestAddr> items;
   for (size_t i = 0; i < n; ++i) items.push_back(objc_send_named(env, list[i], "tabBarItem"));
@@ -69,7 +68,7 @@ std::vector<GuestAddr> tab_items(Environment& env, GuestAddr tc) {
 // Gives every controller of the list that lost its parent link (popped off the More navigation
 // controller) the tab bar controller again.
 void reclaim_children(Environment& env, GuestAddr tc) {
-  const std::vector<GuestAddr> list = rec(env, tc).view_controllers;
+  const std::vector<GuestAddr> list = ui_ext_tab_bar_controller(env, tc).view_controllers;
   for (GuestAddr c : list)
     if (const UiViewControllerState* s = objc_record_peek<UiViewControllerState>(env, c); !s || !s->parent_view_controller)
       ui_controller_set_parent(env, c, tc);
@@ -92,8 +91,8 @@ void set_view_controllers(Environment& env, GuestAddr tc, std::vector<GuestAddr>
 // give way to the controllers' tab bar items).
 void TC_finish_nib(Environment& env, const UiNibDeferredPart& part) {
   const GuestAddr tc = part.object;
-  if (!rec(env, tc).tab_bar && part.bar) {
-    rec(env, tc).tab_bar = objc_retain(env, part.bar);
+  if (!ui_ext_tab_bar_controller(env, tc).tab_bar && part.bar) {
+    ui_ext_tab_bar_controller(env, tc).tab_bar = objc_retain(env, part.bar);
     ui_bar_set_owner(env, part.bar, tc);
   }
   set_view_controllers(env, tc, part.children);
@@ -102,7 +101,7 @@ void TC_finish_nib(Environment& env, const UiNibDeferredPart& part) {
 GuestAddr TC_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   GuestAddr obj = ui_view_controller_super_send(env, self, "initWithCoder:", {coder});
   if (!obj) return 0;
-  rec(env, obj);
+  ui_ext_tab_bar_controller(env, obj);
   ui_nib_defer_container(env, obj, coder, "UITabBar", "", &TC_finish_nib);
   return obj;
 }
@@ -114,7 +113,7 @@ void TC_loadView(Environment& env, GuestAddr self, GuestAddr) {
 }
 GuestAddr TC_tabBar(Environment& env, GuestAddr self, GuestAddr) { return ui_tab_bar_controller_tab_bar(env, self); }
 GuestAddr TC_viewControllers(Environment& env, GuestAddr self, GuestAddr) {
-  const std::vector<GuestAddr> list = rec(env, self).view_controllers;
+  const std::vector<GuestAddr> list = ui_ext_tab_bar_controller(env, self).view_controllers;
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), list));
 }
 void TC_setViewControllers(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
@@ -123,14 +122,14 @@ void TC_setViewControllers(Environment& env, GuestAddr self, GuestAddr, GuestAdd
 void TC_setViewControllersAnimated(Environment& env, GuestAddr self, GuestAddr, GuestAddr array, uint32_t) {
   ui_tab_bar_controller_set_view_controllers(env, self, array);
 }
-uint32_t TC_selectedIndex(Environment& env, GuestAddr self, GuestAddr) { return uint32_t(rec(env, self).selected_index); }
+uint32_t TC_selectedIndex(Environment& env, GuestAddr self, GuestAddr) { return uint32_t(ui_ext_tab_bar_controller(env, self).selected_index); }
 void TC_setSelectedIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
   // NSNotFound is no index: only setSelectedViewController: selects the More list itself.
   if (index == kMoreListShown) return;
   ui_tab_bar_controller_select(env, self, index, false);
 }
 GuestAddr TC_selectedViewController(Environment& env, GuestAddr self, GuestAddr) {
-  const uint64_t index = rec(env, self).selected_index;
+  const uint64_t index = ui_ext_tab_bar_controller(env, self).selected_index;
   if (index == kMoreListShown && has_more_tab(env, self)) return ui_tab_bar_controller_more(env, self);
   return controller_at(env, self, index);
 }
@@ -138,20 +137,20 @@ GuestAddr TC_moreNavigationController(Environment& env, GuestAddr self, GuestAdd
   return ui_tab_bar_controller_more(env, self);
 }
 void TC_setSelectedViewController(Environment& env, GuestAddr self, GuestAddr, GuestAddr controller) {
-  if (controller && controller == rec(env, self).more_navigation_controller) {
+  if (controller && controller == ui_ext_tab_bar_controller(env, self).more_navigation_controller) {
     ui_tab_bar_controller_select(env, self, kMoreListShown, false);
     return;
   }
-  const std::vector<GuestAddr>& list = rec(env, self).view_controllers;
+  const std::vector<GuestAddr>& list = ui_ext_tab_bar_controller(env, self).view_controllers;
   auto it = std::find(list.begin(), list.end(), controller);
   if (it == list.end()) return;
   ui_tab_bar_controller_select(env, self, uint64_t(it - list.begin()), false);
 }
-GuestAddr TC_delegate(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).delegate; }
-void TC_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { rec(env, self).delegate = d; }
+GuestAddr TC_delegate(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_tab_bar_controller(env, self).delegate; }
+void TC_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { ui_ext_tab_bar_controller(env, self).delegate = d; }
 // Every controller is asked, even after a NO.
 bool TC_shouldAutorotate(Environment& env, GuestAddr self, GuestAddr, uint32_t orientation) {
-  const std::vector<GuestAddr> list = rec(env, self).view_controllers;
+  const std::vector<GuestAddr> list = ui_ext_tab_bar_controller(env, self).view_controllers;
   if (list.empty()) return orientation == 1;
   bool all = true;
   for (GuestAddr c : list)
@@ -162,7 +161,7 @@ bool TC_shouldAutorotate(Environment& env, GuestAddr self, GuestAddr, uint32_t o
 // are not called.
 template <const char* Selector>
 void TC_forward(Environment& env, GuestAddr self, GuestAddr, uint32_t animated) {
-  if (GuestAddr shown = shown_for(env, self, rec(env, self).selected_index))
+  if (GuestAddr shown = shown_for(env, self, ui_ext_tab_bar_controller(env, self).selected_index))
     ui_controller_appearance(env, shown, Selector, (animated & 0xff) != 0);
 }
 constexpr char kTabWillAppear[] = "viewWillAppear:";
@@ -219,7 +218,7 @@ GuestAddr list_owner(Environment& env, GuestAddr list) {
 }
 int32_t More_rows(Environment& env, GuestAddr self, GuestAddr, GuestAddr, int32_t) {
   GuestAddr tc = list_owner(env, self);
-  return tc ? int32_t(rec(env, tc).view_controllers.size() - kTabsBeforeMore) : 0;
+  return tc ? int32_t(ui_ext_tab_bar_controller(env, tc).view_controllers.size() - kTabsBeforeMore) : 0;
 }
 GuestAddr More_cell(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr path) {
   GuestAddr cell = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "UITableViewCell"), "alloc"),
@@ -249,9 +248,9 @@ void More_viewWillAppear(Environment& env, GuestAddr self, GuestAddr, uint32_t a
 void More_viewDidAppear(Environment& env, GuestAddr self, GuestAddr, uint32_t animated) {
   ui_view_controller_super_send(env, self, "viewDidAppear:", {animated});
   GuestAddr tc = list_owner(env, self);
-  if (!tc || !behind_more(env, tc, rec(env, tc).selected_index)) return;
-  if (shown_for(env, tc, rec(env, tc).selected_index) != rec(env, tc).more_navigation_controller) return;
-  rec(env, tc).selected_index = kMoreListShown;
+  if (!tc || !behind_more(env, tc, ui_ext_tab_bar_controller(env, tc).selected_index)) return;
+  if (shown_for(env, tc, ui_ext_tab_bar_controller(env, tc).selected_index) != ui_ext_tab_bar_controller(env, tc).more_navigation_controller) return;
+  ui_ext_tab_bar_controller(env, tc).selected_index = kMoreListShown;
   reclaim_children(env, tc);
 }
 
@@ -269,15 +268,15 @@ constexpr HostClassDescriptor kMoreListClasses[] = {
 }  // namespace
 
 GuestAddr ui_tab_bar_controller_tab_bar(Environment& env, GuestAddr tc) {
-  if (GuestAddr bar = rec(env, tc).tab_bar) return bar;
+  if (GuestAddr bar = ui_ext_tab_bar_controller(env, tc).tab_bar) return bar;
   GuestAddr bar = ui_new_with_frame(env, "UITabBar", CGRect{{0, 0}, {320, kTabBarHeight}});
   ui_bar_set_owner(env, bar, tc);
-  rec(env, tc).tab_bar = bar;
+  ui_ext_tab_bar_controller(env, tc).tab_bar = bar;
   return bar;
 }
 
 GuestAddr ui_tab_bar_controller_more(Environment& env, GuestAddr tc) {
-  if (GuestAddr more = rec(env, tc).more_navigation_controller) return more;
+  if (GuestAddr more = ui_ext_tab_bar_controller(env, tc).more_navigation_controller) return more;
   GuestAddr list = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "UIMoreListController"), "alloc"),
                                    "initWithStyle:", {0});
   objc_send_named(env, list, "setTitle:", {objc_autorelease(env, ns_string_from_utf8(env, "More"))});
@@ -289,7 +288,7 @@ GuestAddr ui_tab_bar_controller_more(Environment& env, GuestAddr tc) {
   objc_send_named(env, more, "setTabBarItem:", {item});
   objc_release(env, item);
   ui_controller_set_parent(env, more, tc);
-  rec(env, tc).more_navigation_controller = more;
+  ui_ext_tab_bar_controller(env, tc).more_navigation_controller = more;
   return more;
 }
 
@@ -307,11 +306,11 @@ void ui_tab_bar_controller_layout(Environment& env, GuestAddr tc) {
   ui_view_set_frame(env, bar, CGRect{{b.origin.x, b.origin.y + b.size.height - kTabBarHeight},
                                      {b.size.width, kTabBarHeight}});
   ui_view_add_subview(env, view, bar);
-  const GuestAddr selected = shown_for(env, tc, rec(env, tc).selected_index);
-  const GuestAddr shown = rec(env, tc).shown_view_controller;
+  const GuestAddr selected = shown_for(env, tc, ui_ext_tab_bar_controller(env, tc).selected_index);
+  const GuestAddr shown = ui_ext_tab_bar_controller(env, tc).shown_view_controller;
   if (shown != selected && shown)
     if (GuestAddr shown_view = ui_controller_loaded_view(env, shown)) ui_view_remove_from_superview(env, shown_view);
-  rec(env, tc).shown_view_controller = selected;
+  ui_ext_tab_bar_controller(env, tc).shown_view_controller = selected;
   if (selected) {
     if (GuestAddr content = objc_send_named(env, selected, "view")) {
       ui_view_set_frame(env, content, CGRect{b.origin, {b.size.width, b.size.height - kTabBarHeight}});
@@ -322,19 +321,19 @@ void ui_tab_bar_controller_layout(Environment& env, GuestAddr tc) {
 }
 
 void ui_tab_bar_controller_select(Environment& env, GuestAddr tc, uint64_t index, bool user) {
-  if (index == kMoreListShown ? !has_more_tab(env, tc) : index >= rec(env, tc).view_controllers.size()) return;
+  if (index == kMoreListShown ? !has_more_tab(env, tc) : index >= ui_ext_tab_bar_controller(env, tc).view_controllers.size()) return;
   const bool more = behind_more(env, tc, index);
   const GuestAddr controller = shown_for(env, tc, index);
-  const GuestAddr delegate = rec(env, tc).delegate;
+  const GuestAddr delegate = ui_ext_tab_bar_controller(env, tc).delegate;
   const bool by_user = user && delegate;
   if (by_user && objc_responds_to_selector_named(env, delegate, "tabBarController:shouldSelectViewController:") &&
       !(objc_send_named(env, delegate, "tabBarController:shouldSelectViewController:", {tc, controller}) & 0xff))
     return;
-  const GuestAddr old = shown_for(env, tc, rec(env, tc).selected_index);
+  const GuestAddr old = shown_for(env, tc, ui_ext_tab_bar_controller(env, tc).selected_index);
   // The More list's stack first: its own appearance messages go out while it is on screen, the
   // pushed controller's with the new selection.
   const GuestAddr pushed = more ? more_back_to_list(env, tc, index) : 0;
-  rec(env, tc).selected_index = index;
+  ui_ext_tab_bar_controller(env, tc).selected_index = index;
   if (pushed) ui_navigation_controller_push(env, ui_tab_bar_controller_more(env, tc), pushed, false);
   GuestAddr bar = ui_tab_bar_controller_tab_bar(env, tc);
   GuestAddr item = more ? objc_send_named(env, ui_tab_bar_controller_more(env, tc), "tabBarItem")
@@ -351,7 +350,7 @@ void ui_tab_bar_controller_select(Environment& env, GuestAddr tc, uint64_t index
     ui_tab_bar_controller_layout(env, tc);
   }
   if (by_user) {
-    GuestAddr d = rec(env, tc).delegate;
+    GuestAddr d = ui_ext_tab_bar_controller(env, tc).delegate;
     if (objc_responds_to_selector_named(env, d, "tabBarController:didSelectViewController:"))
       objc_send_named(env, d, "tabBarController:didSelectViewController:", {tc, controller});
   }
@@ -365,7 +364,7 @@ namespace {
 void set_view_controllers(Environment& env, GuestAddr tc, std::vector<GuestAddr> list) {
   for (GuestAddr c : list) objc_retain(env, c);
   for (GuestAddr c : list) ui_controller_set_parent(env, c, tc);
-  const std::vector<GuestAddr> old = std::exchange(rec(env, tc).view_controllers, list);
+  const std::vector<GuestAddr> old = std::exchange(ui_ext_tab_bar_controller(env, tc).view_controllers, list);
   for (GuestAddr c : old)
     if (std::find(list.begin(), list.end(), c) == list.end()) ui_controller_set_parent(env, c, 0);
   for (GuestAddr c : old) objc_release(env, c);
@@ -375,7 +374,7 @@ void set_view_controllers(Environment& env, GuestAddr tc, std::vector<GuestAddr>
       objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), items));
   ui_bar_set_items(env, bar, item_array);
   const uint64_t last = list.empty() ? 0 : list.size() - 1;
-  const uint64_t selected = rec(env, tc).selected_index;
+  const uint64_t selected = ui_ext_tab_bar_controller(env, tc).selected_index;
   if (selected == kMoreListShown && has_more_tab(env, tc)) ui_tab_bar_controller_select(env, tc, selected, false);
   else ui_tab_bar_controller_select(env, tc, std::min(selected, last), false);
 }

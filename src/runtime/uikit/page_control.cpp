@@ -16,25 +16,21 @@ namespace vh {
 
 namespace {
 
-using S = UiPageControlState;
-
-S& rec(Environment& env, GuestAddr self) { return ui_ext_page_control(env, self); }
-
-int32_t last_page(const S& s) { return std::max(s.number_of_pages - 1, 0); }
+int32_t last_page(const UiPageControlState& s) { return std::max(s.number_of_pages - 1, 0); }
 
 void send_hidden(Environment& env, GuestAddr self, bool hidden) {
   objc_send_message(env, self, objc_intern_selector(env, "setHidden:"), {hidden ? 1u : 0u});
 }
 
 GuestAddr UIPageControl_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
-  return ui_drawn_init_with_frame(env, "UIControl", self, frame, &ui_drawn_make_record<S>);
+  return ui_drawn_init_with_frame(env, "UIControl", self, frame, &ui_drawn_make_record<UiPageControlState>);
 }
 
 int32_t UIPageControl_numberOfPages(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).number_of_pages;
+  return ui_ext_page_control(env, self).number_of_pages;
 }
 void UIPageControl_setNumberOfPages(Environment& env, GuestAddr self, GuestAddr, int32_t n) {
-  S& s = rec(env, self);
+  UiPageControlState& s = ui_ext_page_control(env, self);
   s.number_of_pages = n >= 1 ? n : 0;
   s.current_page = std::clamp(s.current_page, 0, last_page(s));
   s.displayed_page = s.current_page;
@@ -42,32 +38,32 @@ void UIPageControl_setNumberOfPages(Environment& env, GuestAddr self, GuestAddr,
   if (hides) send_hidden(env, self, single);
   ui_mark_for_display(env, self);
 }
-int32_t UIPageControl_currentPage(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).current_page; }
+int32_t UIPageControl_currentPage(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_page_control(env, self).current_page; }
 void UIPageControl_setCurrentPage(Environment& env, GuestAddr self, GuestAddr, int32_t page) {
-  if (const S* now = objc_record_peek<S>(env, self); now && now->current_page == std::clamp(page, 0, last_page(*now)) &&
+  if (const UiPageControlState* now = objc_record_peek<UiPageControlState>(env, self); now && now->current_page == std::clamp(page, 0, last_page(*now)) &&
                                                  now->displayed_page == now->current_page)
     return;
-  S& s = rec(env, self);
+  UiPageControlState& s = ui_ext_page_control(env, self);
   s.current_page = std::clamp(page, 0, last_page(s));
   s.displayed_page = s.current_page;
   ui_mark_for_display(env, self);
 }
 bool UIPageControl_hidesForSinglePage(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).hides_for_single_page;
+  return ui_ext_page_control(env, self).hides_for_single_page;
 }
 void UIPageControl_setHidesForSinglePage(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  S& s = rec(env, self);
+  UiPageControlState& s = ui_ext_page_control(env, self);
   s.hides_for_single_page = (v & 0xFF) != 0;
   if (s.hides_for_single_page) send_hidden(env, self, s.number_of_pages < 2);
 }
 bool UIPageControl_defers(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).defers_current_page_display;
+  return ui_ext_page_control(env, self).defers_current_page_display;
 }
 void UIPageControl_setDefers(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  rec(env, self).defers_current_page_display = (v & 0xFF) != 0;
+  ui_ext_page_control(env, self).defers_current_page_display = (v & 0xFF) != 0;
 }
 void UIPageControl_updateCurrentPageDisplay(Environment& env, GuestAddr self, GuestAddr) {
-  S& s = rec(env, self);
+  UiPageControlState& s = ui_ext_page_control(env, self);
   s.displayed_page = s.current_page;
   ui_mark_for_display(env, self);
 }
@@ -77,7 +73,7 @@ CGSize UIPageControl_sizeForNumberOfPages(Environment&, GuestAddr, GuestAddr, in
 }
 // The dots of its pages, as sizeForNumberOfPages: gives them.
 CGSize UIPageControl_sizeThatFits(Environment& env, GuestAddr self, GuestAddr sel, CGSize) {
-  const S* s = objc_record_peek<S>(env, self);
+  const UiPageControlState* s = objc_record_peek<UiPageControlState>(env, self);
   return UIPageControl_sizeForNumberOfPages(env, self, sel, s ? s->number_of_pages : 0);
 }
 
@@ -86,7 +82,7 @@ void UIPageControl_touchesEnded(Environment& env, GuestAddr self, GuestAddr, Gue
   float px = ui_drawn_touch_location(env, self, touches).x;
   CGRect b = ui_drawn_bounds(env, self);
   float mid_x = b.origin.x + b.size.width / 2;
-  S& s = rec(env, self);
+  UiPageControlState& s = ui_ext_page_control(env, self);
   if (s.number_of_pages <= 0) return;
   int64_t t = int64_t(s.current_page) + (mid_x > px ? -1 : 1);
   if (t < 0 || t >= s.number_of_pages) return;
@@ -100,7 +96,7 @@ void UIPageControl_touchesEnded(Environment& env, GuestAddr self, GuestAddr, Gue
 void UIPageControl_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
-  const S s = rec(env, self);
+  const UiPageControlState s = ui_ext_page_control(env, self);
   const int64_t n = s.number_of_pages;
   if (n <= 0) return;
   CGRect b = ui_drawn_bounds(env, self);
@@ -118,7 +114,7 @@ void UIPageControl_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect)
 }
 
 void UIPageControl_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  ui_drawn_dealloc<S, &S::page_indicator_tint_color, &S::current_page_indicator_tint_color>(env, self, "UIControl");
+  ui_drawn_dealloc<UiPageControlState, &UiPageControlState::page_indicator_tint_color, &UiPageControlState::current_page_indicator_tint_color>(env, self, "UIControl");
 }
 
 constexpr HostMethod kPageControlMethods[] = {
@@ -134,11 +130,11 @@ constexpr HostMethod kPageControlMethods[] = {
     {"updateCurrentPageDisplay", host_fn<&UIPageControl_updateCurrentPageDisplay>, HostCallKind::leaf},
     {"sizeForNumberOfPages:", host_fn<&UIPageControl_sizeForNumberOfPages>, HostCallKind::leaf},
     {"sizeThatFits:", host_fn<&UIPageControl_sizeThatFits>, HostCallKind::leaf},
-    {"pageIndicatorTintColor", host_fn<&ui_drawn_get_object<S, &S::page_indicator_tint_color>>, HostCallKind::leaf},
-    {"setPageIndicatorTintColor:", host_fn<&ui_drawn_set_retained<S, &S::page_indicator_tint_color>>},
-    {"currentPageIndicatorTintColor", host_fn<&ui_drawn_get_object<S, &S::current_page_indicator_tint_color>>,
+    {"pageIndicatorTintColor", host_fn<&ui_drawn_get_object<UiPageControlState, &UiPageControlState::page_indicator_tint_color>>, HostCallKind::leaf},
+    {"setPageIndicatorTintColor:", host_fn<&ui_drawn_set_retained<UiPageControlState, &UiPageControlState::page_indicator_tint_color>>},
+    {"currentPageIndicatorTintColor", host_fn<&ui_drawn_get_object<UiPageControlState, &UiPageControlState::current_page_indicator_tint_color>>,
      HostCallKind::leaf},
-    {"setCurrentPageIndicatorTintColor:", host_fn<&ui_drawn_set_retained<S, &S::current_page_indicator_tint_color>>},
+    {"setCurrentPageIndicatorTintColor:", host_fn<&ui_drawn_set_retained<UiPageControlState, &UiPageControlState::current_page_indicator_tint_color>>},
     {"drawRect:", host_fn<&UIPageControl_drawRect>},
     {"touchesBegan:withEvent:", host_fn<&UIPageControl_touchesNothing>},
     {"touchesMoved:withEvent:", host_fn<&UIPageControl_touchesNothing>},

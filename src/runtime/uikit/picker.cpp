@@ -42,8 +42,6 @@ constexpr int64_t kMaxComponents = 256;
 
 using Phase = UiPickerTouchPhase;
 
-UiPickerViewState& rec(Environment& env, GuestAddr self) { return ui_ext_picker_view(env, self); }
-
 CGRect bounds_of(Environment& env, GuestAddr view) {
   const UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), view);
   return s ? s->bounds : CGRect{};
@@ -67,18 +65,18 @@ std::optional<uint32_t> ask(Environment& env, GuestAddr receiver, std::string_vi
 
 // The component count, the lists resized to it; a negative answer counts as 0.
 int64_t component_count(Environment& env, GuestAddr self) {
-  int32_t n = int32_t(ask(env, rec(env, self).data_source, "numberOfComponentsInPickerView:", {self}).value_or(0));
+  int32_t n = int32_t(ask(env, ui_ext_picker_view(env, self).data_source, "numberOfComponentsInPickerView:", {self}).value_or(0));
   if (n > kMaxComponents)
     env_guest_crash(env, "UIPickerView: the data source answered " + std::to_string(n) +
                              " components; more than 256 components are not supported");
   size_t count = size_t(std::max(n, 0));
-  UiPickerViewState& r = rec(env, self);
+  UiPickerViewState& r = ui_ext_picker_view(env, self);
   r.selected_rows.resize(count, 0);
   r.drag_offsets.resize(count, 0.0f);
   return int64_t(count);
 }
 int64_t row_count(Environment& env, GuestAddr self, int64_t component) {
-  int32_t n = int32_t(ask(env, rec(env, self).data_source, "pickerView:numberOfRowsInComponent:",
+  int32_t n = int32_t(ask(env, ui_ext_picker_view(env, self).data_source, "pickerView:numberOfRowsInComponent:",
                           {self, uint32_t(component)})
                           .value_or(0));
   return std::max(n, 0);
@@ -90,7 +88,7 @@ std::vector<float> column_widths(Environment& env, GuestAddr self, int64_t n) {
   float available = bounds_of(env, self).size.width - 2 * kMargin, fixed_sum = 0;
   GuestAddr sel = objc_intern_selector(env, "pickerView:widthForComponent:");
   for (int64_t c = 0; c < n; c++) {
-    GuestAddr delegate = rec(env, self).delegate;
+    GuestAddr delegate = ui_ext_picker_view(env, self).delegate;
     std::optional<GuestAddr> imp = implementation(env, delegate, sel);
     if (!imp) continue;
     // An answer that is not a positive width (0, negative, NaN) leaves the column flexible.
@@ -111,7 +109,7 @@ std::vector<float> column_widths(Environment& env, GuestAddr self, int64_t n) {
 
 // The wheel position of the component: its selected row plus its drag in rows.
 double wheel_position(Environment& env, GuestAddr self, int64_t c) {
-  const UiPickerViewState& r = rec(env, self);
+  const UiPickerViewState& r = ui_ext_picker_view(env, self);
   if (size_t(c) >= r.selected_rows.size()) return 0;
   return double(r.selected_rows[size_t(c)]) + double(r.drag_offsets[size_t(c)] / kRow);
 }
@@ -129,7 +127,7 @@ RowRange visible_rows(double k, float height, int64_t rows) {
 }
 
 bool has_row_views(Environment& env, GuestAddr self) {
-  return implements(env, rec(env, self).delegate, "pickerView:viewForRow:forComponent:reusingView:");
+  return implements(env, ui_ext_picker_view(env, self).delegate, "pickerView:viewForRow:forComponent:reusingView:");
 }
 
 void drop_view(Environment& env, GuestAddr view) {
@@ -160,7 +158,7 @@ void place_row_views(Environment& env, GuestAddr self) {
   if (!has_row_views(env, self)) return;
   int64_t n = component_count(env, self);
   {
-    UiPickerViewState& r = rec(env, self);
+    UiPickerViewState& r = ui_ext_picker_view(env, self);
     std::vector<GuestAddr> gone;
     for (size_t c = size_t(n); c < r.row_views.size(); c++)
       for (const UiPickerRowView& v : r.row_views[c]) gone.push_back(v.view);
@@ -176,7 +174,7 @@ void place_row_views(Environment& env, GuestAddr self) {
     RowRange range = visible_rows(k, b.size.height, row_count(env, self, c));
     std::vector<UiPickerRowView> kept, aside, placed;
     {
-      UiPickerViewState& r = rec(env, self);
+      UiPickerViewState& r = ui_ext_picker_view(env, self);
       if (size_t(c) >= r.row_views.size()) break;
       for (const UiPickerRowView& v : std::exchange(r.row_views[size_t(c)], {}))
         (v.row >= range.first && v.row <= range.last ? kept : aside).push_back(v);
@@ -192,7 +190,7 @@ void place_row_views(Environment& env, GuestAddr self) {
         reusable = aside.back().view;
         aside.pop_back();
       }
-      GuestAddr delegate = rec(env, self).delegate;
+      GuestAddr delegate = ui_ext_picker_view(env, self).delegate;
       GuestAddr answer =
           delegate ? objc_send_message(env, delegate, sel, {self, uint32_t(row), uint32_t(c), reusable}).first : 0;
       if (!answer) {
@@ -208,7 +206,7 @@ void place_row_views(Environment& env, GuestAddr self) {
     }
     for (const UiPickerRowView& v : kept) drop_view(env, v.view);
     for (const UiPickerRowView& v : aside) objc_release(env, v.view);
-    UiPickerViewState& r = rec(env, self);
+    UiPickerViewState& r = ui_ext_picker_view(env, self);
     if (size_t(c) < r.row_views.size()) r.row_views[size_t(c)] = std::move(placed);
     else
       for (const UiPickerRowView& v : placed) drop_view(env, v.view);
@@ -219,13 +217,13 @@ void place_row_views(Environment& env, GuestAddr self) {
 void select_row(Environment& env, GuestAddr self, int64_t c, int64_t row, bool notify) {
   int64_t rows = row_count(env, self, c);
   row = rows > 0 ? std::clamp<int64_t>(row, 0, rows - 1) : 0;
-  UiPickerViewState& r = rec(env, self);
+  UiPickerViewState& r = ui_ext_picker_view(env, self);
   if (size_t(c) >= r.selected_rows.size()) return;
   r.selected_rows[size_t(c)] = int32_t(row);
   r.drag_offsets[size_t(c)] = 0;
   ui_mark_for_display(env, self);
   place_row_views(env, self);
-  if (notify) ask(env, rec(env, self).delegate, "pickerView:didSelectRow:inComponent:", {self, uint32_t(row), uint32_t(c)});
+  if (notify) ask(env, ui_ext_picker_view(env, self).delegate, "pickerView:didSelectRow:inComponent:", {self, uint32_t(row), uint32_t(c)});
 }
 
 // ---- the methods ----
@@ -234,7 +232,7 @@ GuestAddr UIPickerView_initWithFrame(Environment& env, GuestAddr self, GuestAddr
   if (frame.size.height > 0) frame.size.height = kHeight;
   GuestAddr obj = ui_view_super_send(env, self, "initWithFrame:", ui_rect_words(frame));
   if (!obj) return 0;
-  rec(env, obj);
+  ui_ext_picker_view(env, obj);
   if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), obj)) s->clips_to_bounds = true;
   return obj;
 }
@@ -249,7 +247,7 @@ GuestAddr UIPickerView_initWithCoder(Environment& env, GuestAddr self, GuestAddr
   GuestAddr data_source = object("UIDataSource");
   GuestAddr delegate = object("UIDelegate");
   bool shows = ui_switch_on_from_archive(ns_coder_lookup_key(env, coder, "UIShowsSelectionIndicator"));
-  UiPickerViewState& r = rec(env, obj);
+  UiPickerViewState& r = ui_ext_picker_view(env, obj);
   r.data_source = data_source;
   r.delegate = delegate;
   r.shows_selection_indicator = shows;
@@ -266,21 +264,21 @@ void UIPickerView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 
 template <GuestAddr UiPickerViewState::*F>
 GuestAddr get_object(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).*F;
+  return ui_ext_picker_view(env, self).*F;
 }
 template <GuestAddr UiPickerViewState::*F>
 void set_object(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
-  rec(env, self).*F = value;
+  ui_ext_picker_view(env, self).*F = value;
   ui_mark_for_display(env, self);
 }
 bool UIPickerView_showsSelectionIndicator(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).shows_selection_indicator;
+  return ui_ext_picker_view(env, self).shows_selection_indicator;
 }
 void UIPickerView_setShowsSelectionIndicator(Environment& env, GuestAddr self, GuestAddr, uint32_t on) {
-  rec(env, self).shows_selection_indicator = on != 0;
+  ui_ext_picker_view(env, self).shows_selection_indicator = on != 0;
 }
 int32_t UIPickerView_numberOfComponents(Environment& env, GuestAddr self, GuestAddr) {
-  int32_t n = int32_t(ask(env, rec(env, self).data_source, "numberOfComponentsInPickerView:", {self}).value_or(0));
+  int32_t n = int32_t(ask(env, ui_ext_picker_view(env, self).data_source, "numberOfComponentsInPickerView:", {self}).value_or(0));
   return std::max(n, 0);
 }
 int32_t UIPickerView_numberOfRowsInComponent(Environment& env, GuestAddr self, GuestAddr, int32_t c) {
@@ -288,7 +286,7 @@ int32_t UIPickerView_numberOfRowsInComponent(Environment& env, GuestAddr self, G
 }
 void clamp_selection(Environment& env, GuestAddr self, int64_t c) {
   int64_t rows = row_count(env, self, c);
-  UiPickerViewState& r = rec(env, self);
+  UiPickerViewState& r = ui_ext_picker_view(env, self);
   if (size_t(c) >= r.selected_rows.size()) return;
   int32_t& row = r.selected_rows[size_t(c)];
   row = rows > 0 ? int32_t(std::clamp<int64_t>(row, 0, rows - 1)) : 0;
@@ -308,7 +306,7 @@ void UIPickerView_selectRow(Environment& env, GuestAddr self, GuestAddr, int32_t
 }
 int32_t UIPickerView_selectedRowInComponent(Environment& env, GuestAddr self, GuestAddr, int32_t c) {
   if (c < 0 || c >= component_count(env, self)) return -1;
-  return rec(env, self).selected_rows[size_t(c)];
+  return ui_ext_picker_view(env, self).selected_rows[size_t(c)];
 }
 CGSize UIPickerView_rowSizeForComponent(Environment& env, GuestAddr self, GuestAddr, int32_t c) {
   int64_t n = component_count(env, self);
@@ -316,7 +314,7 @@ CGSize UIPickerView_rowSizeForComponent(Environment& env, GuestAddr self, GuestA
   return {column_widths(env, self, n)[size_t(c)], kRow};
 }
 GuestAddr UIPickerView_viewForRow(Environment& env, GuestAddr self, GuestAddr, int32_t row, int32_t c) {
-  const UiPickerViewState& r = rec(env, self);
+  const UiPickerViewState& r = ui_ext_picker_view(env, self);
   if (c < 0 || size_t(c) >= r.row_views.size()) return 0;
   for (const UiPickerRowView& v : r.row_views[size_t(c)])
     if (v.row == row) return v.view;
@@ -349,7 +347,7 @@ void UIPickerView_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) 
     for (int64_t row = range.first; row <= range.last; row++) {
       float top = centre + float((double(row) - k) * kRow) - kRow / 2;
       if (top > y + h - kMargin || top + kRow < y + kMargin) continue;
-      GuestAddr delegate = rec(env, self).delegate;
+      GuestAddr delegate = ui_ext_picker_view(env, self).delegate;
       std::string title = "?";
       if (implementation(env, delegate, title_sel))
         if (GuestAddr s = objc_send_message(env, delegate, title_sel, {self, uint32_t(row), uint32_t(c)}).first)
@@ -375,7 +373,7 @@ void UIPickerView_touchesBegan(Environment& env, GuestAddr self, GuestAddr, Gues
   float column_x = bounds_of(env, self).origin.x + kMargin;
   for (int64_t c = 0; c < n; column_x += widths[size_t(c)] + kGap, c++) {
     if (p->x >= column_x && p->x < column_x + widths[size_t(c)] + kGap) {
-      UiPickerViewState& r = rec(env, self);
+      UiPickerViewState& r = ui_ext_picker_view(env, self);
       r.touch_component = uint64_t(c);
       r.touch_start_y = r.touch_current_y = p->y;
       r.touch_phase = Phase::Pending;
@@ -385,10 +383,10 @@ void UIPickerView_touchesBegan(Environment& env, GuestAddr self, GuestAddr, Gues
 }
 
 void UIPickerView_touchesMoved(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr) {
-  if (rec(env, self).touch_phase == Phase::None) return;
+  if (ui_ext_picker_view(env, self).touch_phase == Phase::None) return;
   std::optional<CGPoint> p = ui_touches_location_in_view(env, self, touches);
   if (!p) return;
-  UiPickerViewState& r = rec(env, self);
+  UiPickerViewState& r = ui_ext_picker_view(env, self);
   r.touch_current_y = p->y;
   if (r.touch_phase == Phase::Pending) {
     if (!(std::fabs(p->y - r.touch_start_y) > kTapSlop)) return;
@@ -400,7 +398,7 @@ void UIPickerView_touchesMoved(Environment& env, GuestAddr self, GuestAddr, Gues
 }
 
 void UIPickerView_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr) {
-  UiPickerViewState& r = rec(env, self);
+  UiPickerViewState& r = ui_ext_picker_view(env, self);
   Phase phase = std::exchange(r.touch_phase, Phase::None);
   if (phase == Phase::None) return;
   uint64_t c = r.touch_component;
@@ -415,27 +413,26 @@ void UIPickerView_touchesEnded(Environment& env, GuestAddr self, GuestAddr, Gues
   }
   if (!std::isfinite(d)) d = 0;
   int64_t step = int64_t(std::clamp(std::round(d), -4.0e9, 4.0e9));
-  const UiPickerViewState& now = rec(env, self);
+  const UiPickerViewState& now = ui_ext_picker_view(env, self);
   if (c >= now.selected_rows.size()) return;
   select_row(env, self, int64_t(c), int64_t(now.selected_rows[size_t(c)]) + step, true);
 }
 
 void UIPickerView_touchesCancelled(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
-  UiPickerViewState& r = rec(env, self);
+  UiPickerViewState& r = ui_ext_picker_view(env, self);
   if (std::exchange(r.touch_phase, Phase::None) == Phase::None) return;
   if (r.touch_component < r.drag_offsets.size()) r.drag_offsets[size_t(r.touch_component)] = 0;
   ui_mark_for_display(env, self);
 }
 
-using S = UiPickerViewState;
 constexpr HostMethod kPickerMethods[] = {
     {"initWithFrame:", host_fn<&UIPickerView_initWithFrame>},
     {"initWithCoder:", host_fn<&UIPickerView_initWithCoder>},
     {"dealloc", host_fn<&UIPickerView_dealloc>},
-    {"dataSource", host_fn<&get_object<&S::data_source>>, HostCallKind::leaf},
-    {"setDataSource:", host_fn<&set_object<&S::data_source>>, HostCallKind::leaf},
-    {"delegate", host_fn<&get_object<&S::delegate>>, HostCallKind::leaf},
-    {"setDelegate:", host_fn<&set_object<&S::delegate>>, HostCallKind::leaf},
+    {"dataSource", host_fn<&get_object<&UiPickerViewState::data_source>>, HostCallKind::leaf},
+    {"setDataSource:", host_fn<&set_object<&UiPickerViewState::data_source>>, HostCallKind::leaf},
+    {"delegate", host_fn<&get_object<&UiPickerViewState::delegate>>, HostCallKind::leaf},
+    {"setDelegate:", host_fn<&set_object<&UiPickerViewState::delegate>>, HostCallKind::leaf},
     {"showsSelectionIndicator", host_fn<&UIPickerView_showsSelectionIndicator>, HostCallKind::leaf},
     {"setShowsSelectionIndicator:", host_fn<&UIPickerView_setShowsSelectionIndicator>, HostCallKind::leaf},
     {"numberOfComponents", host_fn<&UIPickerView_numberOfComponents>},

@@ -20,14 +20,12 @@ namespace vh {
 
 namespace {
 
-UiActionSheetState& rec(Environment& env, GuestAddr sheet) { return ui_ext_action_sheet(env, sheet); }
-
 void dismiss(Environment& env, GuestAddr sheet, int32_t index) {
-  if (!rec(env, sheet).visible) return;
-  ui_dialog_tell_delegate(env, rec(env, sheet).delegate, sheet, "actionSheet:willDismissWithButtonIndex:", index);
-  rec(env, sheet).visible = false;
+  if (!ui_ext_action_sheet(env, sheet).visible) return;
+  ui_dialog_tell_delegate(env, ui_ext_action_sheet(env, sheet).delegate, sheet, "actionSheet:willDismissWithButtonIndex:", index);
+  ui_ext_action_sheet(env, sheet).visible = false;
   ui_dialog_overlay_remove_owner(env, sheet);
-  ui_dialog_tell_delegate(env, rec(env, sheet).delegate, sheet, "actionSheet:didDismissWithButtonIndex:", index);
+  ui_dialog_tell_delegate(env, ui_ext_action_sheet(env, sheet).delegate, sheet, "actionSheet:didDismissWithButtonIndex:", index);
   objc_release(env, sheet);
 }
 
@@ -39,7 +37,7 @@ GuestAddr UIActionSheet_init(Environment& env, GuestAddr self, GuestAddr, GuestA
   if (destructive) buttons.push_back(objc_copy(env, destructive));
   for (GuestAddr t = first_other; t; t = others.next_u32()) buttons.push_back(objc_copy(env, t));
   if (cancel) buttons.push_back(objc_copy(env, cancel));
-  UiActionSheetState& s = rec(env, self);
+  UiActionSheetState& s = ui_ext_action_sheet(env, self);
   std::vector<GuestAddr> old_buttons = std::move(s.button_titles);
   GuestAddr old_title = s.title;
   s.title = title_copy;
@@ -55,51 +53,51 @@ GuestAddr UIActionSheet_init(Environment& env, GuestAddr self, GuestAddr, GuestA
 
 int32_t UIActionSheet_addButton(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
   GuestAddr c = objc_copy(env, title);
-  std::vector<GuestAddr>& buttons = rec(env, self).button_titles;
+  std::vector<GuestAddr>& buttons = ui_ext_action_sheet(env, self).button_titles;
   buttons.push_back(c);
   return int32_t(buttons.size() - 1);
 }
 int32_t UIActionSheet_numberOfButtons(Environment& env, GuestAddr self, GuestAddr) {
-  return int32_t(rec(env, self).button_titles.size());
+  return int32_t(ui_ext_action_sheet(env, self).button_titles.size());
 }
 GuestAddr UIActionSheet_buttonTitleAtIndex(Environment& env, GuestAddr self, GuestAddr, int32_t index) {
-  const std::vector<GuestAddr>& buttons = rec(env, self).button_titles;
+  const std::vector<GuestAddr>& buttons = ui_ext_action_sheet(env, self).button_titles;
   return index >= 0 && size_t(index) < buttons.size() ? buttons[size_t(index)] : 0;
 }
-GuestAddr UIActionSheet_title(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).title; }
+GuestAddr UIActionSheet_title(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_action_sheet(env, self).title; }
 void UIActionSheet_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
   GuestAddr c = objc_copy(env, title);
-  GuestAddr old = rec(env, self).title;
-  rec(env, self).title = c;
+  GuestAddr old = ui_ext_action_sheet(env, self).title;
+  ui_ext_action_sheet(env, self).title = c;
   objc_release(env, old);
 }
 template <auto Field>
 int32_t get_index(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).*Field;
+  return ui_ext_action_sheet(env, self).*Field;
 }
 template <auto Field>
 void set_index(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
-  rec(env, self).*Field = v;
+  ui_ext_action_sheet(env, self).*Field = v;
 }
-GuestAddr UIActionSheet_delegate(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).delegate; }
-void UIActionSheet_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { rec(env, self).delegate = d; }
+GuestAddr UIActionSheet_delegate(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_action_sheet(env, self).delegate; }
+void UIActionSheet_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { ui_ext_action_sheet(env, self).delegate = d; }
 int32_t UIActionSheet_firstOther(Environment& env, GuestAddr self, GuestAddr) {
-  const UiActionSheetState& s = rec(env, self);
+  const UiActionSheetState& s = ui_ext_action_sheet(env, self);
   int32_t i = s.first_other_button_index;
   return i >= 0 && size_t(i) < s.button_titles.size() && i != s.cancel_button_index ? i : -1;
 }
-bool UIActionSheet_isVisible(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).visible; }
+bool UIActionSheet_isVisible(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_action_sheet(env, self).visible; }
 
 void show(Environment& env, GuestAddr self) {
-  if (rec(env, self).visible) return;
-  rec(env, self).visible = true;
+  if (ui_ext_action_sheet(env, self).visible) return;
+  ui_ext_action_sheet(env, self).visible = true;
   objc_retain(env, self);
-  GuestAddr delegate = rec(env, self).delegate;
+  GuestAddr delegate = ui_ext_action_sheet(env, self).delegate;
   ui_dialog_tell_delegate(env, delegate, self, "willPresentActionSheet:");
   // A delegate that dismissed the sheet there leaves nothing to queue: a record would show a
   // hidden, perhaps freed, sheet.
-  if (!rec(env, self).visible) return;
-  const UiActionSheetState& s = rec(env, self);
+  if (!ui_ext_action_sheet(env, self).visible) return;
+  const UiActionSheetState& s = ui_ext_action_sheet(env, self);
   std::vector<std::string> titles;
   for (GuestAddr b : s.button_titles) titles.push_back(ui_dialog_text(env, b));
   auto index = [](int32_t i) { return i >= 0 ? std::optional<uint32_t>(uint32_t(i)) : std::nullopt; };
@@ -160,9 +158,9 @@ constexpr HostClassDescriptor kPickerSheetClasses[] = {
 }  // namespace
 
 void ui_action_sheet_button_clicked(Environment& env, GuestAddr sheet, uint32_t index) {
-  GuestAddr delegate = rec(env, sheet).delegate;
+  GuestAddr delegate = ui_ext_action_sheet(env, sheet).delegate;
   if (delegate) {
-    if (int32_t(index) == rec(env, sheet).cancel_button_index) ui_dialog_tell_delegate(env, delegate, sheet, "actionSheetCancel:");
+    if (int32_t(index) == ui_ext_action_sheet(env, sheet).cancel_button_index) ui_dialog_tell_delegate(env, delegate, sheet, "actionSheetCancel:");
     ui_dialog_tell_delegate(env, delegate, sheet, "actionSheet:clickedButtonAtIndex:", int32_t(index));
   }
   dismiss(env, sheet, int32_t(index));

@@ -69,11 +69,11 @@ GuestAddr cover_owner(Environment& env, GuestAddr cover) {
   return it == m.end() ? 0 : it->second;
 }
 
-UiPopoverState* peek(Environment& env, GuestAddr self) {
+UiPopoverState* popover_peek(Environment& env, GuestAddr self) {
   return objc_host_object_get<UiPopoverState>(objc_runtime(env), self);
 }
-UiPopoverState& rec(Environment& env, GuestAddr self) {
-  if (UiPopoverState* s = peek(env, self)) return *s;
+UiPopoverState& popover_rec(Environment& env, GuestAddr self) {
+  if (UiPopoverState* s = popover_peek(env, self)) return *s;
   return objc_host_object_insert(objc_runtime(env), self, UiPopoverState{});
 }
 
@@ -95,7 +95,7 @@ std::array<float, N> send_floats(Environment& env, GuestAddr receiver, std::stri
 }
 
 CGSize content_size(Environment& env, GuestAddr self) {
-  const UiPopoverState s = rec(env, self);
+  const UiPopoverState s = popover_rec(env, self);
   if (s.size_set) return s.size;
   const auto v = send_floats<2>(env, s.content, "contentSizeForViewInPopover", {});
   return s.content ? CGSize{v[0], v[1]} : CGSize{320, 1100};
@@ -146,7 +146,7 @@ Placement place(CGSize want, CGRect a, uint32_t permitted, float width, float he
 }
 
 void lay_out(Environment& env, GuestAddr self) {
-  const UiPopoverState s = rec(env, self);
+  const UiPopoverState s = popover_rec(env, self);
   if (!s.box) return;
   const CGRect bounds = ui_view_frame(env, s.window);
   const Placement p =
@@ -154,7 +154,7 @@ void lay_out(Environment& env, GuestAddr self) {
   set_frame(env, s.box, p.frame);
   if (GuestAddr view = s.content ? objc_send_named(env, s.content, "view") : 0)
     set_frame(env, view, {{0, 0}, p.frame.size});
-  rec(env, self).arrow = p.arrow;
+  popover_rec(env, self).arrow = p.arrow;
 }
 
 void send_appearance(Environment& env, GuestAddr content, std::string_view selector, uint32_t animated) {
@@ -166,9 +166,9 @@ void present(Environment& env, GuestAddr self, CGRect anchor, GuestAddr window, 
     objc_raise_exception(env, "NSInternalInconsistencyException",
                          "Popovers cannot be presented from a view which does not have a window.");
   objc_retain(env, self);
-  if (rec(env, self).box) {
+  if (popover_rec(env, self).box) {
     // Shown already: it moves to point at the new place.
-    UiPopoverState& s = rec(env, self);
+    UiPopoverState& s = popover_rec(env, self);
     s.anchor = anchor;
     s.permitted = permitted & kArrowAny ? permitted & kArrowAny : kArrowAny;
     lay_out(env, self);
@@ -184,14 +184,14 @@ void present(Environment& env, GuestAddr self, CGRect anchor, GuestAddr window, 
   box = objc_send_message(env, box, objc_intern_selector(env, "initWithFrame:"), full).first;
   objc_send_named(env, box, "setClipsToBounds:", {1});
   {
-    UiPopoverState& s = rec(env, self);
+    UiPopoverState& s = popover_rec(env, self);
     s.box = box;
     s.cover = cover;
     s.window = window;
     s.anchor = anchor;
     s.permitted = permitted & kArrowAny ? permitted & kArrowAny : kArrowAny;
   }
-  const GuestAddr content = rec(env, self).content;
+  const GuestAddr content = popover_rec(env, self).content;
   const GuestAddr view = content ? objc_send_named(env, content, "view") : 0;
   lay_out(env, self);
   send_appearance(env, content, "viewWillAppear:", animated);
@@ -204,7 +204,7 @@ void present(Environment& env, GuestAddr self, CGRect anchor, GuestAddr window, 
 
 // Takes the popover off the screen; the delegate hears nothing of it.
 void dismiss(Environment& env, GuestAddr self, uint32_t animated) {
-  UiPopoverState* s = peek(env, self);
+  UiPopoverState* s = popover_peek(env, self);
   if (!s || !s->box) return;
   const GuestAddr box = std::exchange(s->box, 0), cover = std::exchange(s->cover, 0), content = s->content;
   s->window = 0;
@@ -226,19 +226,19 @@ GuestAddr Popover_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr co
                          "-[UIPopoverController initWithContentViewController:] called when not running under "
                          "UIUserInterfaceIdiomPad.");
   objc_retain(env, content);
-  objc_release(env, std::exchange(rec(env, self).content, content));
+  objc_release(env, std::exchange(popover_rec(env, self).content, content));
   return self;
 }
 GuestAddr Popover_contentViewController(Environment& env, GuestAddr self, GuestAddr) {
-  const UiPopoverState* s = peek(env, self);
+  const UiPopoverState* s = popover_peek(env, self);
   return s ? s->content : 0;
 }
 void Popover_setContentViewController_animated(Environment& env, GuestAddr self, GuestAddr, GuestAddr content,
                                                uint32_t animated) {
-  const UiPopoverState before = rec(env, self);
+  const UiPopoverState before = popover_rec(env, self);
   if (before.content == content) return;
   objc_retain(env, content);
-  rec(env, self).content = content;
+  popover_rec(env, self).content = content;
   if (before.box) {
     // Shown: the new content's view takes the old one's place in the box.
     if (GuestAddr old = before.content ? objc_send_named(env, before.content, "view") : 0)
@@ -254,48 +254,48 @@ void Popover_setContentViewController(Environment& env, GuestAddr self, GuestAdd
   Popover_setContentViewController_animated(env, self, cmd, content, 0);
 }
 GuestAddr Popover_delegate(Environment& env, GuestAddr self, GuestAddr) {
-  const UiPopoverState* s = peek(env, self);
+  const UiPopoverState* s = popover_peek(env, self);
   return s ? s->delegate : 0;
 }
 void Popover_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  rec(env, self).delegate = delegate;
+  popover_rec(env, self).delegate = delegate;
 }
 GuestAddr Popover_passthroughViews(Environment& env, GuestAddr self, GuestAddr) {
-  const UiPopoverState* s = peek(env, self);
+  const UiPopoverState* s = popover_peek(env, self);
   return s ? s->passthrough : 0;
 }
 void Popover_setPassthroughViews(Environment& env, GuestAddr self, GuestAddr, GuestAddr views) {
   const GuestAddr copy = views ? objc_send_named(env, views, "copy") : 0;
-  objc_release(env, std::exchange(rec(env, self).passthrough, copy));
+  objc_release(env, std::exchange(popover_rec(env, self).passthrough, copy));
 }
 GuestAddr Popover_backgroundViewClass(Environment& env, GuestAddr self, GuestAddr) {
-  const UiPopoverState* s = peek(env, self);
+  const UiPopoverState* s = popover_peek(env, self);
   return s ? s->background_class : 0;
 }
 void Popover_setBackgroundViewClass(Environment& env, GuestAddr self, GuestAddr, GuestAddr cls) {
-  rec(env, self).background_class = cls;
+  popover_rec(env, self).background_class = cls;
 }
 uint32_t Popover_arrowDirection(Environment& env, GuestAddr self, GuestAddr) {
-  const UiPopoverState* s = peek(env, self);
+  const UiPopoverState* s = popover_peek(env, self);
   return s ? s->arrow : kArrowUnknown;
 }
 UIEdgeInsets Popover_layoutMargins(Environment& env, GuestAddr self, GuestAddr) {
-  const UiPopoverState* s = peek(env, self);
+  const UiPopoverState* s = popover_peek(env, self);
   return s ? s->margins : UIEdgeInsets{kMargin, kMargin, kMargin, kMargin};
 }
 // Margins that are not numbers or negative count as none.
 void Popover_setLayoutMargins(Environment& env, GuestAddr self, GuestAddr, UIEdgeInsets m) {
   auto sane = [](float v) { return v > 0 ? v : 0.0f; };
-  rec(env, self).margins = {sane(m.top), sane(m.left), sane(m.bottom), sane(m.right)};
+  popover_rec(env, self).margins = {sane(m.top), sane(m.left), sane(m.bottom), sane(m.right)};
   lay_out(env, self);
 }
 bool Popover_isVisible(Environment& env, GuestAddr self, GuestAddr) {
-  const UiPopoverState* s = peek(env, self);
+  const UiPopoverState* s = popover_peek(env, self);
   return s && s->box;
 }
 CGSize Popover_contentSize(Environment& env, GuestAddr self, GuestAddr) { return content_size(env, self); }
 void Popover_setContentSize_animated(Environment& env, GuestAddr self, GuestAddr, CGSize size, uint32_t) {
-  UiPopoverState& s = rec(env, self);
+  UiPopoverState& s = popover_rec(env, self);
   s.size_set = true;
   s.size = size;
   lay_out(env, self);
@@ -334,7 +334,7 @@ void Popover_presentFromBarButtonItem(Environment& env, GuestAddr self, GuestAdd
 void Popover_dismiss(Environment& env, GuestAddr self, GuestAddr, uint32_t animated) { dismiss(env, self, animated); }
 void Popover_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   dismiss(env, self, 0);
-  if (UiPopoverState* s = peek(env, self)) {
+  if (UiPopoverState* s = popover_peek(env, self)) {
     const GuestAddr content = s->content, passthrough = s->passthrough;
     s->content = s->passthrough = 0;
     objc_release(env, content);
@@ -348,7 +348,7 @@ void Popover_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 // Touches on a passthrough view go through to it; every other touch is the cover's.
 GuestAddr Cover_hitTest(Environment& env, GuestAddr self, GuestAddr, CGPoint point, GuestAddr) {
   const GuestAddr popover = cover_owner(env, self);
-  const UiPopoverState* s = popover ? peek(env, popover) : nullptr;
+  const UiPopoverState* s = popover ? popover_peek(env, popover) : nullptr;
   const GuestAddr passthrough = s ? s->passthrough : 0;
   for (GuestAddr view : passthrough ? ns_array_to_vec(env, passthrough) : std::vector<GuestAddr>{}) {
     if (!objc_host_object_get_uiview(objc_runtime(env), view)) continue;
@@ -364,13 +364,13 @@ void Cover_touchesBegan(Environment& env, GuestAddr self, GuestAddr, GuestAddr, 
   const GuestAddr popover = cover_owner(env, self);
   if (!popover) return;
   objc_retain(env, popover);
-  const GuestAddr delegate = rec(env, popover).delegate;
+  const GuestAddr delegate = popover_rec(env, popover).delegate;
   bool dismissing = true;
   if (delegate && objc_responds_to_selector_named(env, delegate, "popoverControllerShouldDismissPopover:"))
     dismissing = (objc_send_named(env, delegate, "popoverControllerShouldDismissPopover:", {popover}) & 0xFF) != 0;
   if (dismissing) {
     dismiss(env, popover, 0);
-    const GuestAddr told = rec(env, popover).delegate;
+    const GuestAddr told = popover_rec(env, popover).delegate;
     if (told && objc_responds_to_selector_named(env, told, "popoverControllerDidDismissPopover:"))
       objc_send_named(env, told, "popoverControllerDidDismissPopover:", {popover});
   }

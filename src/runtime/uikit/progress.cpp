@@ -14,10 +14,6 @@ namespace vh {
 
 namespace {
 
-using S = UiProgressViewState;
-
-S& rec(Environment& env, GuestAddr self) { return ui_ext_progress_view(env, self); }
-
 // The bar style is 11 points high, every other style 9.
 float style_height(int32_t style) { return style == 1 ? 11.0f : 9.0f; }
 
@@ -25,23 +21,23 @@ GuestAddr UIProgress_initWithStyle(Environment& env, GuestAddr self, GuestAddr, 
   CGRect frame{{0, 0}, {150.0f, style_height(style)}};
   GuestAddr obj = ui_class_super_send(env, "UIView", "initWithFrame:", self, ui_rect_words(frame)).first;
   if (!obj) return 0;
-  rec(env, obj).progress_view_style = style;
-  ui_drawn_finish_init(env, obj, &ui_drawn_make_record<S>);
+  ui_ext_progress_view(env, obj).progress_view_style = style;
+  ui_drawn_finish_init(env, obj, &ui_drawn_make_record<UiProgressViewState>);
   return obj;
 }
 GuestAddr UIProgress_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
-  return ui_drawn_init_with_frame(env, "UIView", self, frame, &ui_drawn_make_record<S>);
+  return ui_drawn_init_with_frame(env, "UIView", self, frame, &ui_drawn_make_record<UiProgressViewState>);
 }
 
 // Without a record it answers 0 and makes none.
 float UIProgress_progress(Environment& env, GuestAddr self, GuestAddr) {
-  const S* s = objc_record_peek<S>(env, self);
+  const UiProgressViewState* s = objc_record_peek<UiProgressViewState>(env, self);
   return s ? s->progress : 0.0f;
 }
 void UIProgress_setProgress(Environment& env, GuestAddr self, GuestAddr, float p) {
   const float v = p < 0 ? 0.0f : (p > 1 ? 1.0f : p);
-  if (const S* now = objc_record_peek<S>(env, self); now && ui_same_value(now->progress, v)) return;
-  rec(env, self).progress = v;
+  if (const UiProgressViewState* now = objc_record_peek<UiProgressViewState>(env, self); now && ui_same_value(now->progress, v)) return;
+  ui_ext_progress_view(env, self).progress = v;
   ui_mark_for_display(env, self);
 }
 void UIProgress_setProgressAnimated(Environment& env, GuestAddr self, GuestAddr sel, float p, uint32_t) {
@@ -49,21 +45,21 @@ void UIProgress_setProgressAnimated(Environment& env, GuestAddr self, GuestAddr 
 }
 // The width asked, the style's height.
 CGSize UIProgress_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize asked) {
-  const S* s = objc_record_peek<S>(env, self);
+  const UiProgressViewState* s = objc_record_peek<UiProgressViewState>(env, self);
   return {asked.width, style_height(s ? s->progress_view_style : 0)};
 }
-int32_t UIProgress_style(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).progress_view_style; }
+int32_t UIProgress_style(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_progress_view(env, self).progress_view_style; }
 void UIProgress_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
-  if (const S* now = objc_record_peek<S>(env, self); now && now->progress_view_style == style) return;
-  rec(env, self).progress_view_style = style;
+  if (const UiProgressViewState* now = objc_record_peek<UiProgressViewState>(env, self); now && now->progress_view_style == style) return;
+  ui_ext_progress_view(env, self).progress_view_style = style;
   ui_mark_for_display(env, self);
 }
 
 void UIProgress_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
-  const S* found = objc_record_peek<S>(env, self);
-  const S s = found ? *found : S{};
+  const UiProgressViewState* found = objc_record_peek<UiProgressViewState>(env, self);
+  const UiProgressViewState s = found ? *found : UiProgressViewState{};
   CgColorValue track_default = found && s.progress_view_style == 1 ? CgColorValue{0.35f, 0.38f, 0.42f, 1}
                                                                    : CgColorValue{0.82f, 0.83f, 0.85f, 1};
   CgColorValue track = ui_drawn_color(env, s.track_tint_color, track_default);
@@ -86,7 +82,7 @@ void UIProgress_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
 }
 
 void UIProgress_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  ui_drawn_dealloc<S, &S::progress_tint_color, &S::track_tint_color, &S::progress_image, &S::track_image>(env, self,
+  ui_drawn_dealloc<UiProgressViewState, &UiProgressViewState::progress_tint_color, &UiProgressViewState::track_tint_color, &UiProgressViewState::progress_image, &UiProgressViewState::track_image>(env, self,
                                                                                                        "UIView");
 }
 
@@ -99,14 +95,14 @@ constexpr HostMethod kProgressMethods[] = {
     {"progressViewStyle", host_fn<&UIProgress_style>, HostCallKind::leaf},
     {"sizeThatFits:", host_fn<&UIProgress_sizeThatFits>},
     {"setProgressViewStyle:", host_fn<&UIProgress_setStyle>, HostCallKind::leaf},
-    {"progressTintColor", host_fn<&ui_drawn_get_object<S, &S::progress_tint_color>>, HostCallKind::leaf},
-    {"setProgressTintColor:", host_fn<&ui_drawn_set_retained<S, &S::progress_tint_color>>},
-    {"trackTintColor", host_fn<&ui_drawn_get_object<S, &S::track_tint_color>>, HostCallKind::leaf},
-    {"setTrackTintColor:", host_fn<&ui_drawn_set_retained<S, &S::track_tint_color>>},
-    {"progressImage", host_fn<&ui_drawn_get_object<S, &S::progress_image>>, HostCallKind::leaf},
-    {"setProgressImage:", host_fn<&ui_drawn_set_retained<S, &S::progress_image>>},
-    {"trackImage", host_fn<&ui_drawn_get_object<S, &S::track_image>>, HostCallKind::leaf},
-    {"setTrackImage:", host_fn<&ui_drawn_set_retained<S, &S::track_image>>},
+    {"progressTintColor", host_fn<&ui_drawn_get_object<UiProgressViewState, &UiProgressViewState::progress_tint_color>>, HostCallKind::leaf},
+    {"setProgressTintColor:", host_fn<&ui_drawn_set_retained<UiProgressViewState, &UiProgressViewState::progress_tint_color>>},
+    {"trackTintColor", host_fn<&ui_drawn_get_object<UiProgressViewState, &UiProgressViewState::track_tint_color>>, HostCallKind::leaf},
+    {"setTrackTintColor:", host_fn<&ui_drawn_set_retained<UiProgressViewState, &UiProgressViewState::track_tint_color>>},
+    {"progressImage", host_fn<&ui_drawn_get_object<UiProgressViewState, &UiProgressViewState::progress_image>>, HostCallKind::leaf},
+    {"setProgressImage:", host_fn<&ui_drawn_set_retained<UiProgressViewState, &UiProgressViewState::progress_image>>},
+    {"trackImage", host_fn<&ui_drawn_get_object<UiProgressViewState, &UiProgressViewState::track_image>>, HostCallKind::leaf},
+    {"setTrackImage:", host_fn<&ui_drawn_set_retained<UiProgressViewState, &UiProgressViewState::track_image>>},
     {"drawRect:", host_fn<&UIProgress_drawRect>},
     {"dealloc", host_fn<&UIProgress_dealloc>},
 };

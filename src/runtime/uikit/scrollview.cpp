@@ -35,8 +35,6 @@ constexpr double kPageSnapDuration = 0.3;
 constexpr double kDecelerationDuration = 0.6;
 constexpr float kDragThreshold = 8.0f;
 
-UiScrollViewState& rec(Environment& env, GuestAddr view) { return ui_ext_scroll_view(env, view); }
-
 const UiViewState* view_record(Environment& env, GuestAddr view) {
   return view ? objc_host_object_get_uiview(objc_runtime(env), view) : nullptr;
 }
@@ -55,7 +53,7 @@ void add_to_animating(Environment& env, GuestAddr view) {
 }
 
 void start_animation_at(Environment& env, GuestAddr view, CGPoint to, double duration, double now) {
-  rec(env, view).offset_animation = UiScrollOffsetAnimation{ui_scroll_view_offset(env, view), now, to, duration};
+  ui_ext_scroll_view(env, view).offset_animation = UiScrollOffsetAnimation{ui_scroll_view_offset(env, view), now, to, duration};
   add_to_animating(env, view);
 }
 
@@ -64,7 +62,7 @@ void start_animation_at(Environment& env, GuestAddr view, CGPoint to, double dur
 GuestAddr UIScrollView_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
   GuestAddr obj = ui_view_super_send(env, self, "initWithFrame:", ui_rect_words(frame));
   if (!obj) return 0;
-  rec(env, obj);
+  ui_ext_scroll_view(env, obj);
   if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), obj)) s->clips_to_bounds = true;
   return obj;
 }
@@ -75,7 +73,7 @@ GuestAddr UIScrollView_initWithCoder(Environment& env, GuestAddr self, GuestAddr
   CGSize size = ns_coder_decode_size(env, coder, "UIContentSize");
   bool paging = ui_switch_on_from_archive(ns_coder_lookup_key(env, coder, "UIPagingEnabled"));
   bool disabled = ui_switch_on_from_archive(ns_coder_lookup_key(env, coder, "UIScrollDisabled"));
-  UiScrollViewState& r = rec(env, obj);
+  UiScrollViewState& r = ui_ext_scroll_view(env, obj);
   r.content_size = size;
   r.paging_enabled = paging;
   r.scroll_enabled = !disabled;
@@ -119,22 +117,22 @@ void UIScrollView_scrollRectToVisible(Environment& env, GuestAddr self, GuestAdd
 
 template <class T, T UiScrollViewState::*F>
 T get(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).*F;
+  return ui_ext_scroll_view(env, self).*F;
 }
 template <class T, T UiScrollViewState::*F>
 void set(Environment& env, GuestAddr self, GuestAddr, T value) {
-  rec(env, self).*F = value;
+  ui_ext_scroll_view(env, self).*F = value;
 }
 template <bool UiScrollViewState::*F>
 void set_flag(Environment& env, GuestAddr self, GuestAddr, uint32_t word) {
-  rec(env, self).*F = word != 0;
+  ui_ext_scroll_view(env, self).*F = word != 0;
 }
 template <bool UiScrollViewState::*F>
 bool get_flag(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).*F;
+  return ui_ext_scroll_view(env, self).*F;
 }
 void UIScrollView_setZoomScaleAnimated(Environment& env, GuestAddr self, GuestAddr, float scale, uint32_t) {
-  rec(env, self).zoom_scale = scale;
+  ui_ext_scroll_view(env, self).zoom_scale = scale;
 }
 // No scroll indicators are drawn, so there is nothing to flash.
 void UIScrollView_flash(Environment&, GuestAddr, GuestAddr) {}
@@ -143,7 +141,7 @@ void UIScrollView_flash(Environment&, GuestAddr, GuestAddr) {}
 // setZoomScale: stores it, without a change of geometry.
 void UIScrollView_zoomToRect(Environment& env, GuestAddr self, GuestAddr, CGRect r, uint32_t) {
   CGSize b = bounds_size(env, self);
-  UiScrollViewState& s = rec(env, self);
+  UiScrollViewState& s = ui_ext_scroll_view(env, self);
   if (!(r.size.width > 0) || !(r.size.height > 0)) return;
   float scale = std::min(b.width / r.size.width, b.height / r.size.height);
   s.zoom_scale = std::clamp(scale, s.minimum_zoom_scale, std::max(s.minimum_zoom_scale, s.maximum_zoom_scale));
@@ -159,9 +157,9 @@ bool UIScrollView_touchesShouldCancel(Environment& env, GuestAddr, GuestAddr, Gu
   return !view || !objc_is_kind_of_class_named(env, view, "UIControl");
 }
 GuestAddr recognizer(Environment& env, GuestAddr self, GuestAddr UiScrollViewState::*field, std::string_view cls) {
-  if (GuestAddr r = rec(env, self).*field) return r;
+  if (GuestAddr r = ui_ext_scroll_view(env, self).*field) return r;
   GuestAddr made = objc_send_named(env, objc_send_class_message(env, cls, "alloc", {}).first, "init");
-  rec(env, self).*field = made;
+  ui_ext_scroll_view(env, self).*field = made;
   return made;
 }
 // The scroll view's own pan recognizer, which apps configure (requireGestureRecognizerToFail:,
@@ -171,7 +169,7 @@ GuestAddr UIScrollView_panGestureRecognizer(Environment& env, GuestAddr self, Gu
 }
 // nil while the zoom limits leave no room to zoom, as the platform answers.
 GuestAddr UIScrollView_pinchGestureRecognizer(Environment& env, GuestAddr self, GuestAddr) {
-  const UiScrollViewState& s = rec(env, self);
+  const UiScrollViewState& s = ui_ext_scroll_view(env, self);
   if (!(s.maximum_zoom_scale > s.minimum_zoom_scale)) return 0;
   return recognizer(env, self, &UiScrollViewState::pinch_recognizer, "UIPinchGestureRecognizer");
 }
@@ -201,7 +199,6 @@ UIEdgeInsets UIScrollView_scrollIndicatorInsets(Environment& env, GuestAddr self
   return r ? r->insets : UIEdgeInsets{};
 }
 
-using S = UiScrollViewState;
 constexpr HostMethod kScrollviewMethods[] = {
     {"initWithFrame:", host_fn<&UIScrollView_initWithFrame>},
     {"initWithCoder:", host_fn<&UIScrollView_initWithCoder>},
@@ -210,51 +207,51 @@ constexpr HostMethod kScrollviewMethods[] = {
     {"setContentOffset:", host_fn<&UIScrollView_setContentOffset>},
     {"setContentOffset:animated:", host_fn<&UIScrollView_setContentOffsetAnimated>},
     {"scrollRectToVisible:animated:", host_fn<&UIScrollView_scrollRectToVisible>},
-    {"contentSize", host_fn<&get<CGSize, &S::content_size>>, HostCallKind::leaf},
-    {"setContentSize:", host_fn<&set<CGSize, &S::content_size>>, HostCallKind::leaf},
-    {"contentInset", host_fn<&get<UIEdgeInsets, &S::content_inset>>, HostCallKind::leaf},
-    {"setContentInset:", host_fn<&set<UIEdgeInsets, &S::content_inset>>, HostCallKind::leaf},
-    {"isScrollEnabled", host_fn<&get_flag<&S::scroll_enabled>>, HostCallKind::leaf},
-    {"setScrollEnabled:", host_fn<&set_flag<&S::scroll_enabled>>, HostCallKind::leaf},
-    {"isPagingEnabled", host_fn<&get_flag<&S::paging_enabled>>, HostCallKind::leaf},
-    {"setPagingEnabled:", host_fn<&set_flag<&S::paging_enabled>>, HostCallKind::leaf},
-    {"bounces", host_fn<&get_flag<&S::bounces>>, HostCallKind::leaf},
-    {"setBounces:", host_fn<&set_flag<&S::bounces>>, HostCallKind::leaf},
-    {"showsHorizontalScrollIndicator", host_fn<&get_flag<&S::shows_horizontal_scroll_indicator>>, HostCallKind::leaf},
-    {"setShowsHorizontalScrollIndicator:", host_fn<&set_flag<&S::shows_horizontal_scroll_indicator>>,
+    {"contentSize", host_fn<&get<CGSize, &UiScrollViewState::content_size>>, HostCallKind::leaf},
+    {"setContentSize:", host_fn<&set<CGSize, &UiScrollViewState::content_size>>, HostCallKind::leaf},
+    {"contentInset", host_fn<&get<UIEdgeInsets, &UiScrollViewState::content_inset>>, HostCallKind::leaf},
+    {"setContentInset:", host_fn<&set<UIEdgeInsets, &UiScrollViewState::content_inset>>, HostCallKind::leaf},
+    {"isScrollEnabled", host_fn<&get_flag<&UiScrollViewState::scroll_enabled>>, HostCallKind::leaf},
+    {"setScrollEnabled:", host_fn<&set_flag<&UiScrollViewState::scroll_enabled>>, HostCallKind::leaf},
+    {"isPagingEnabled", host_fn<&get_flag<&UiScrollViewState::paging_enabled>>, HostCallKind::leaf},
+    {"setPagingEnabled:", host_fn<&set_flag<&UiScrollViewState::paging_enabled>>, HostCallKind::leaf},
+    {"bounces", host_fn<&get_flag<&UiScrollViewState::bounces>>, HostCallKind::leaf},
+    {"setBounces:", host_fn<&set_flag<&UiScrollViewState::bounces>>, HostCallKind::leaf},
+    {"showsHorizontalScrollIndicator", host_fn<&get_flag<&UiScrollViewState::shows_horizontal_scroll_indicator>>, HostCallKind::leaf},
+    {"setShowsHorizontalScrollIndicator:", host_fn<&set_flag<&UiScrollViewState::shows_horizontal_scroll_indicator>>,
      HostCallKind::leaf},
-    {"showsVerticalScrollIndicator", host_fn<&get_flag<&S::shows_vertical_scroll_indicator>>, HostCallKind::leaf},
-    {"setShowsVerticalScrollIndicator:", host_fn<&set_flag<&S::shows_vertical_scroll_indicator>>, HostCallKind::leaf},
-    {"indicatorStyle", host_fn<&get<int32_t, &S::indicator_style>>, HostCallKind::leaf},
-    {"setIndicatorStyle:", host_fn<&set<int32_t, &S::indicator_style>>, HostCallKind::leaf},
-    {"isDirectionalLockEnabled", host_fn<&get_flag<&S::directional_lock_enabled>>, HostCallKind::leaf},
-    {"setDirectionalLockEnabled:", host_fn<&set_flag<&S::directional_lock_enabled>>, HostCallKind::leaf},
-    {"scrollsToTop", host_fn<&get_flag<&S::scrolls_to_top>>, HostCallKind::leaf},
-    {"setScrollsToTop:", host_fn<&set_flag<&S::scrolls_to_top>>, HostCallKind::leaf},
-    {"delaysContentTouches", host_fn<&get_flag<&S::delays_content_touches>>, HostCallKind::leaf},
-    {"setDelaysContentTouches:", host_fn<&set_flag<&S::delays_content_touches>>, HostCallKind::leaf},
-    {"canCancelContentTouches", host_fn<&get_flag<&S::can_cancel_content_touches>>, HostCallKind::leaf},
-    {"setCanCancelContentTouches:", host_fn<&set_flag<&S::can_cancel_content_touches>>, HostCallKind::leaf},
-    {"isDragging", host_fn<&get_flag<&S::dragging>>, HostCallKind::leaf},
-    {"isTracking", host_fn<&get_flag<&S::tracking>>, HostCallKind::leaf},
-    {"isDecelerating", host_fn<&get_flag<&S::decelerating>>, HostCallKind::leaf},
-    {"delegate", host_fn<&get<GuestAddr, &S::delegate>>, HostCallKind::leaf},
-    {"setDelegate:", host_fn<&set<GuestAddr, &S::delegate>>, HostCallKind::leaf},
-    {"zoomScale", host_fn<&get<float, &S::zoom_scale>>, HostCallKind::leaf},
-    {"setZoomScale:", host_fn<&set<float, &S::zoom_scale>>, HostCallKind::leaf},
+    {"showsVerticalScrollIndicator", host_fn<&get_flag<&UiScrollViewState::shows_vertical_scroll_indicator>>, HostCallKind::leaf},
+    {"setShowsVerticalScrollIndicator:", host_fn<&set_flag<&UiScrollViewState::shows_vertical_scroll_indicator>>, HostCallKind::leaf},
+    {"indicatorStyle", host_fn<&get<int32_t, &UiScrollViewState::indicator_style>>, HostCallKind::leaf},
+    {"setIndicatorStyle:", host_fn<&set<int32_t, &UiScrollViewState::indicator_style>>, HostCallKind::leaf},
+    {"isDirectionalLockEnabled", host_fn<&get_flag<&UiScrollViewState::directional_lock_enabled>>, HostCallKind::leaf},
+    {"setDirectionalLockEnabled:", host_fn<&set_flag<&UiScrollViewState::directional_lock_enabled>>, HostCallKind::leaf},
+    {"scrollsToTop", host_fn<&get_flag<&UiScrollViewState::scrolls_to_top>>, HostCallKind::leaf},
+    {"setScrollsToTop:", host_fn<&set_flag<&UiScrollViewState::scrolls_to_top>>, HostCallKind::leaf},
+    {"delaysContentTouches", host_fn<&get_flag<&UiScrollViewState::delays_content_touches>>, HostCallKind::leaf},
+    {"setDelaysContentTouches:", host_fn<&set_flag<&UiScrollViewState::delays_content_touches>>, HostCallKind::leaf},
+    {"canCancelContentTouches", host_fn<&get_flag<&UiScrollViewState::can_cancel_content_touches>>, HostCallKind::leaf},
+    {"setCanCancelContentTouches:", host_fn<&set_flag<&UiScrollViewState::can_cancel_content_touches>>, HostCallKind::leaf},
+    {"isDragging", host_fn<&get_flag<&UiScrollViewState::dragging>>, HostCallKind::leaf},
+    {"isTracking", host_fn<&get_flag<&UiScrollViewState::tracking>>, HostCallKind::leaf},
+    {"isDecelerating", host_fn<&get_flag<&UiScrollViewState::decelerating>>, HostCallKind::leaf},
+    {"delegate", host_fn<&get<GuestAddr, &UiScrollViewState::delegate>>, HostCallKind::leaf},
+    {"setDelegate:", host_fn<&set<GuestAddr, &UiScrollViewState::delegate>>, HostCallKind::leaf},
+    {"zoomScale", host_fn<&get<float, &UiScrollViewState::zoom_scale>>, HostCallKind::leaf},
+    {"setZoomScale:", host_fn<&set<float, &UiScrollViewState::zoom_scale>>, HostCallKind::leaf},
     {"setZoomScale:animated:", host_fn<&UIScrollView_setZoomScaleAnimated>, HostCallKind::leaf},
-    {"minimumZoomScale", host_fn<&get<float, &S::minimum_zoom_scale>>, HostCallKind::leaf},
-    {"setMinimumZoomScale:", host_fn<&set<float, &S::minimum_zoom_scale>>, HostCallKind::leaf},
-    {"maximumZoomScale", host_fn<&get<float, &S::maximum_zoom_scale>>, HostCallKind::leaf},
-    {"setMaximumZoomScale:", host_fn<&set<float, &S::maximum_zoom_scale>>, HostCallKind::leaf},
-    {"alwaysBounceVertical", host_fn<&get_flag<&S::always_bounce_vertical>>, HostCallKind::leaf},
-    {"setAlwaysBounceVertical:", host_fn<&set_flag<&S::always_bounce_vertical>>, HostCallKind::leaf},
-    {"alwaysBounceHorizontal", host_fn<&get_flag<&S::always_bounce_horizontal>>, HostCallKind::leaf},
-    {"setAlwaysBounceHorizontal:", host_fn<&set_flag<&S::always_bounce_horizontal>>, HostCallKind::leaf},
-    {"bouncesZoom", host_fn<&get_flag<&S::bounces_zoom>>, HostCallKind::leaf},
-    {"setBouncesZoom:", host_fn<&set_flag<&S::bounces_zoom>>, HostCallKind::leaf},
-    {"decelerationRate", host_fn<&get<float, &S::deceleration_rate>>, HostCallKind::leaf},
-    {"setDecelerationRate:", host_fn<&set<float, &S::deceleration_rate>>, HostCallKind::leaf},
+    {"minimumZoomScale", host_fn<&get<float, &UiScrollViewState::minimum_zoom_scale>>, HostCallKind::leaf},
+    {"setMinimumZoomScale:", host_fn<&set<float, &UiScrollViewState::minimum_zoom_scale>>, HostCallKind::leaf},
+    {"maximumZoomScale", host_fn<&get<float, &UiScrollViewState::maximum_zoom_scale>>, HostCallKind::leaf},
+    {"setMaximumZoomScale:", host_fn<&set<float, &UiScrollViewState::maximum_zoom_scale>>, HostCallKind::leaf},
+    {"alwaysBounceVertical", host_fn<&get_flag<&UiScrollViewState::always_bounce_vertical>>, HostCallKind::leaf},
+    {"setAlwaysBounceVertical:", host_fn<&set_flag<&UiScrollViewState::always_bounce_vertical>>, HostCallKind::leaf},
+    {"alwaysBounceHorizontal", host_fn<&get_flag<&UiScrollViewState::always_bounce_horizontal>>, HostCallKind::leaf},
+    {"setAlwaysBounceHorizontal:", host_fn<&set_flag<&UiScrollViewState::always_bounce_horizontal>>, HostCallKind::leaf},
+    {"bouncesZoom", host_fn<&get_flag<&UiScrollViewState::bounces_zoom>>, HostCallKind::leaf},
+    {"setBouncesZoom:", host_fn<&set_flag<&UiScrollViewState::bounces_zoom>>, HostCallKind::leaf},
+    {"decelerationRate", host_fn<&get<float, &UiScrollViewState::deceleration_rate>>, HostCallKind::leaf},
+    {"setDecelerationRate:", host_fn<&set<float, &UiScrollViewState::deceleration_rate>>, HostCallKind::leaf},
     {"zoomToRect:animated:", host_fn<&UIScrollView_zoomToRect>, HostCallKind::leaf},
     {"isZooming", host_fn<&UIScrollView_no>, HostCallKind::leaf},
     {"isZoomBouncing", host_fn<&UIScrollView_no>, HostCallKind::leaf},
@@ -329,7 +326,7 @@ UiScrollLimits ui_scroll_limits(CGSize b, CGSize c, UIEdgeInsets in) {
 }
 
 UiScrollLimits ui_scroll_view_limits(Environment& env, GuestAddr view) {
-  const UiScrollViewState& r = rec(env, view);
+  const UiScrollViewState& r = ui_ext_scroll_view(env, view);
   return ui_scroll_limits(bounds_size(env, view), r.content_size, r.content_inset);
 }
 
@@ -369,7 +366,7 @@ GuestAddr ui_scroll_view_find_scrolling_ancestor(Environment& env, GuestAddr vie
   uint32_t depth = 0;
   for (GuestAddr v = view; v; ++depth) {
     if (depth > kUiViewMaxDepth) ui_view_tree_too_deep(env);
-    if (objc_is_kind_of_class_named(env, v, "UIScrollView") && rec(env, v).scroll_enabled) return v;
+    if (objc_is_kind_of_class_named(env, v, "UIScrollView") && ui_ext_scroll_view(env, v).scroll_enabled) return v;
     const UiViewState* s = view_record(env, v);
     if (!s) return 0;
     v = s->superview;
@@ -382,7 +379,7 @@ void ui_scroll_view_touch_began(Environment& env, GuestAddr view, CGPoint p) {
 }
 void ui_scroll_view_touch_began_at(Environment& env, GuestAddr view, CGPoint p, double now) {
   CGPoint offset = ui_scroll_view_offset(env, view);
-  UiScrollViewState& r = rec(env, view);
+  UiScrollViewState& r = ui_ext_scroll_view(env, view);
   r.offset_animation.reset();
   r.dragging = false;
   r.tracking = true;
@@ -397,17 +394,17 @@ bool ui_scroll_view_touch_moved(Environment& env, GuestAddr view, CGPoint p) {
   return ui_scroll_view_touch_moved_at(env, view, p, env_monotonic_seconds(env));
 }
 bool ui_scroll_view_touch_moved_at(Environment& env, GuestAddr view, CGPoint p, double now) {
-  if (!rec(env, view).scroll_enabled) return false;
+  if (!ui_ext_scroll_view(env, view).scroll_enabled) return false;
   CGSize b = bounds_size(env, view);
-  const UiScrollViewState& r0 = rec(env, view);
+  const UiScrollViewState& r0 = ui_ext_scroll_view(env, view);
   float dx = r0.content_size.width > b.width ? p.x - r0.touch_start_point.x : 0.0f;
   float dy = r0.content_size.height > b.height || r0.bounces ? p.y - r0.touch_start_point.y : 0.0f;
   if (!r0.dragging) {
     if (std::fabs(dx) < kDragThreshold && std::fabs(dy) < kDragThreshold) return false;
-    rec(env, view).dragging = true;
+    ui_ext_scroll_view(env, view).dragging = true;
     ui_scroll_view_notify_delegate(env, view, "scrollViewWillBeginDragging:");
   }
-  UiScrollViewState& r = rec(env, view);
+  UiScrollViewState& r = ui_ext_scroll_view(env, view);
   CGPoint q{r.touch_down_offset.x - dx, r.touch_down_offset.y - dy};
   UiScrollLimits l = ui_scroll_limits(b, r.content_size, r.content_inset);
   auto band = [bounces = r.bounces](float v, float lo, float hi) {
@@ -428,7 +425,7 @@ bool ui_scroll_view_touch_ended(Environment& env, GuestAddr view) {
   return ui_scroll_view_touch_ended_at(env, view, env_monotonic_seconds(env));
 }
 bool ui_scroll_view_touch_ended_at(Environment& env, GuestAddr view, double now) {
-  UiScrollViewState& r = rec(env, view);
+  UiScrollViewState& r = ui_ext_scroll_view(env, view);
   r.tracking = false;
   if (!r.dragging) return false;
   r.dragging = false;
@@ -440,7 +437,7 @@ bool ui_scroll_view_touch_ended_at(Environment& env, GuestAddr view, double now)
     return true;
   }
   ui_scroll_view_notify_delegate(env, view, "scrollViewDidEndDragging:willDecelerate:", {1});
-  UiScrollViewState& after = rec(env, view);
+  UiScrollViewState& after = ui_ext_scroll_view(env, view);
   after.decelerating = true;
   after.offset_animation = UiScrollOffsetAnimation{o, now, release.target, release.duration};
   ui_scroll_view_notify_delegate(env, view, "scrollViewWillBeginDecelerating:");

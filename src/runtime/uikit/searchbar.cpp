@@ -25,8 +25,6 @@ namespace vh {
 
 namespace {
 
-UiSearchBarState& rec(Environment& env, GuestAddr self) { return ui_ext_search_bar(env, self); }
-
 // The bar's delegate when it implements the selector; 0 otherwise. Never makes a record.
 GuestAddr delegate_for(Environment& env, GuestAddr bar, std::string_view selector) {
   const UiSearchBarState* s = objc_record_peek<UiSearchBarState>(env, bar);
@@ -57,7 +55,7 @@ void build(Environment& env, GuestAddr bar, float w, float h) {
   objc_send_named(env, field, "setReturnKeyType:", {6});
   objc_send_named(env, field, "setDelegate:", {bar});
   objc_send_named(env, bar, "addSubview:", {field});
-  rec(env, bar).text_field = field;
+  ui_ext_search_bar(env, bar).text_field = field;
 }
 
 GuestAddr init_with(Environment& env, GuestAddr self, CGRect frame, float build_height) {
@@ -74,39 +72,39 @@ GuestAddr UISearchBar_initWithFrame(Environment& env, GuestAddr self, GuestAddr,
 
 // A forwarded message: the same selector and argument words to the field; 0 without one.
 uint32_t forward_get(Environment& env, GuestAddr self, GuestAddr cmd) {
-  GuestAddr field = rec(env, self).text_field;
+  GuestAddr field = ui_ext_search_bar(env, self).text_field;
   return field ? objc_send_message(env, field, cmd).first : 0;
 }
 void forward_set(Environment& env, GuestAddr self, GuestAddr cmd, uint32_t word) {
-  if (GuestAddr field = rec(env, self).text_field) objc_send_message(env, field, cmd, {word});
+  if (GuestAddr field = ui_ext_search_bar(env, self).text_field) objc_send_message(env, field, cmd, {word});
 }
 
-GuestAddr UISearchBar_delegate(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).delegate; }
-void UISearchBar_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { rec(env, self).delegate = d; }
-int32_t UISearchBar_barStyle(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).bar_style; }
-void UISearchBar_setBarStyle(Environment& env, GuestAddr self, GuestAddr, int32_t v) { rec(env, self).bar_style = v; }
-GuestAddr UISearchBar_tintColor(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).tint_color; }
+GuestAddr UISearchBar_delegate(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_search_bar(env, self).delegate; }
+void UISearchBar_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { ui_ext_search_bar(env, self).delegate = d; }
+int32_t UISearchBar_barStyle(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_search_bar(env, self).bar_style; }
+void UISearchBar_setBarStyle(Environment& env, GuestAddr self, GuestAddr, int32_t v) { ui_ext_search_bar(env, self).bar_style = v; }
+GuestAddr UISearchBar_tintColor(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_search_bar(env, self).tint_color; }
 void UISearchBar_setTintColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color) {
   if (color) objc_retain(env, color);
-  GuestAddr old = rec(env, self).tint_color;
-  rec(env, self).tint_color = color;
+  GuestAddr old = ui_ext_search_bar(env, self).tint_color;
+  ui_ext_search_bar(env, self).tint_color = color;
   if (old) objc_release(env, old);
 }
-GuestAddr UISearchBar_prompt(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).prompt; }
+GuestAddr UISearchBar_prompt(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_search_bar(env, self).prompt; }
 void UISearchBar_setPrompt(Environment& env, GuestAddr self, GuestAddr, GuestAddr prompt) {
   GuestAddr copy = objc_copy(env, prompt);
-  GuestAddr old = rec(env, self).prompt;
-  rec(env, self).prompt = copy;
+  GuestAddr old = ui_ext_search_bar(env, self).prompt;
+  ui_ext_search_bar(env, self).prompt = copy;
   if (old) objc_release(env, old);
 }
 bool UISearchBar_showsCancelButton(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).shows_cancel_button;
+  return ui_ext_search_bar(env, self).shows_cancel_button;
 }
 void UISearchBar_setShowsCancelButton(Environment& env, GuestAddr self, GuestAddr, bool shows) {
-  rec(env, self).shows_cancel_button = shows;
+  ui_ext_search_bar(env, self).shows_cancel_button = shows;
 }
 void UISearchBar_setShowsCancelButtonAnimated(Environment& env, GuestAddr self, GuestAddr, bool shows, bool) {
-  rec(env, self).shows_cancel_button = shows;
+  ui_ext_search_bar(env, self).shows_cancel_button = shows;
 }
 
 void UISearchBar_dealloc(Environment& env, GuestAddr self, GuestAddr) {

@@ -27,10 +27,7 @@ namespace vh {
 
 namespace {
 
-using S = UiSegmentedControlState;
-
-S& rec(Environment& env, GuestAddr self) { return ui_ext_segmented_control(env, self); }
-bool valid(const S& s, uint32_t index) { return index < s.segments.size(); }
+bool valid(const UiSegmentedControlState& s, uint32_t index) { return index < s.segments.size(); }
 
 void release_segment(Environment& env, const UiSegment& seg) {
   objc_release(env, seg.title);
@@ -64,7 +61,7 @@ bool apportions(Environment& env, GuestAddr self) {
 
 // The segments' rectangles: fixed widths as stored, the rest sharing what is left (never below 0),
 // in equal parts or, when the control apportions by content, in proportion to their own widths.
-std::vector<CGRect> layout(Environment& env, GuestAddr self, const S& s, const CGRect& b) {
+std::vector<CGRect> layout(Environment& env, GuestAddr self, const UiSegmentedControlState& s, const CGRect& b) {
   float fixed = 0;
   size_t automatic = 0;
   for (const UiSegment& seg : s.segments) {
@@ -95,7 +92,7 @@ std::vector<CGRect> layout(Environment& env, GuestAddr self, const S& s, const C
 
 std::optional<uint32_t> hit(Environment& env, GuestAddr self, GuestAddr touches) {
   CGPoint p = ui_drawn_touch_location(env, self, touches);
-  std::vector<CGRect> rects = layout(env, self, rec(env, self), ui_drawn_bounds(env, self));
+  std::vector<CGRect> rects = layout(env, self, ui_ext_segmented_control(env, self), ui_drawn_bounds(env, self));
   for (size_t i = 0; i < rects.size(); i++) {
     const CGRect& r = rects[i];
     float x0 = r.size.width < 0 ? r.origin.x + r.size.width : r.origin.x;
@@ -122,13 +119,13 @@ GuestAddr UISegmented_initWithItems(Environment& env, GuestAddr self, GuestAddr,
     for (const UiSegment& seg : segments) release_segment(env, seg);
     return 0;
   }
-  rec(env, obj).segments = std::move(segments);
-  ui_drawn_finish_init(env, obj, &ui_drawn_make_record<S>);
+  ui_ext_segmented_control(env, obj).segments = std::move(segments);
+  ui_drawn_finish_init(env, obj, &ui_drawn_make_record<UiSegmentedControlState>);
   return obj;
 }
 
 GuestAddr UISegmented_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
-  return ui_drawn_init_with_frame(env, "UIControl", self, frame, &ui_drawn_make_record<S>);
+  return ui_drawn_init_with_frame(env, "UIControl", self, frame, &ui_drawn_make_record<UiSegmentedControlState>);
 }
 
 // A nib's segmented control: the control's keys, its segments ("UISegments", whose UISegment views
@@ -154,7 +151,7 @@ GuestAddr UISegmented_initWithCoder(Environment& env, GuestAddr self, GuestAddr,
   const std::vector<GuestAddr> subviews = ui_view_state(env, obj).subviews;
   for (GuestAddr sub : subviews)
     if (objc_is_kind_of_class_named(env, sub, "UISegment")) ui_view_remove_from_superview(env, sub);
-  S& s = rec(env, obj);
+  UiSegmentedControlState& s = ui_ext_segmented_control(env, obj);
   const std::vector<UiSegment> old = std::exchange(s.segments, std::move(segments));
   s.selected_segment_index = selected >= 0 && size_t(selected) < s.segments.size() ? selected : -1;
   s.segmented_control_style = style;
@@ -189,11 +186,11 @@ void UISegment_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 uint32_t UISegmented_numberOfSegments(Environment& env, GuestAddr self, GuestAddr) {
-  return uint32_t(rec(env, self).segments.size());
+  return uint32_t(ui_ext_segmented_control(env, self).segments.size());
 }
 
 void insert_segment(Environment& env, GuestAddr self, UiSegment seg, uint32_t index) {
-  S& s = rec(env, self);
+  UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   size_t at = std::min<size_t>(index, s.segments.size());
   s.segments.insert(s.segments.begin() + ptrdiff_t(at), seg);
   if (s.selected_segment_index != -1 && size_t(s.selected_segment_index) >= at) s.selected_segment_index++;
@@ -207,7 +204,7 @@ void UISegmented_insertImage(Environment& env, GuestAddr self, GuestAddr, GuestA
 }
 
 void UISegmented_remove(Environment& env, GuestAddr self, GuestAddr, uint32_t index, uint32_t) {
-  S& s = rec(env, self);
+  UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   if (valid(s, index)) {
     UiSegment seg = s.segments[index];
     s.segments.erase(s.segments.begin() + index);
@@ -220,16 +217,16 @@ void UISegmented_remove(Environment& env, GuestAddr self, GuestAddr, uint32_t in
   ui_mark_for_display(env, self);
 }
 void UISegmented_removeAll(Environment& env, GuestAddr self, GuestAddr) {
-  std::vector<UiSegment> old = std::move(rec(env, self).segments);
-  rec(env, self).segments.clear();
-  rec(env, self).selected_segment_index = -1;
+  std::vector<UiSegment> old = std::move(ui_ext_segmented_control(env, self).segments);
+  ui_ext_segmented_control(env, self).segments.clear();
+  ui_ext_segmented_control(env, self).selected_segment_index = -1;
   for (const UiSegment& seg : old) release_segment(env, seg);
   ui_mark_for_display(env, self);
 }
 
 // Replaces the segment's content (title or image, the other cleared), releasing the old one.
 void set_content(Environment& env, GuestAddr self, uint32_t index, GuestAddr title, GuestAddr image) {
-  S& s = rec(env, self);
+  UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   UiSegment old = s.segments[index];
   s.segments[index].title = title;
   s.segments[index].image = image;
@@ -237,78 +234,78 @@ void set_content(Environment& env, GuestAddr self, uint32_t index, GuestAddr tit
   ui_mark_for_display(env, self);
 }
 void UISegmented_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, uint32_t index) {
-  if (!valid(rec(env, self), index)) return;
+  if (!valid(ui_ext_segmented_control(env, self), index)) return;
   GuestAddr copy = objc_copy(env, title);
-  if (!valid(rec(env, self), index)) return objc_release(env, copy);
+  if (!valid(ui_ext_segmented_control(env, self), index)) return objc_release(env, copy);
   set_content(env, self, index, copy, 0);
 }
 void UISegmented_setImage(Environment& env, GuestAddr self, GuestAddr, GuestAddr image, uint32_t index) {
-  if (!valid(rec(env, self), index)) return;
+  if (!valid(ui_ext_segmented_control(env, self), index)) return;
   objc_retain(env, image);
-  if (!valid(rec(env, self), index)) return objc_release(env, image);
+  if (!valid(ui_ext_segmented_control(env, self), index)) return objc_release(env, image);
   set_content(env, self, index, 0, image);
 }
 GuestAddr UISegmented_title(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
-  const S& s = rec(env, self);
+  const UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   return valid(s, index) ? s.segments[index].title : 0;
 }
 GuestAddr UISegmented_image(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
-  const S& s = rec(env, self);
+  const UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   return valid(s, index) ? s.segments[index].image : 0;
 }
 void UISegmented_setWidth(Environment& env, GuestAddr self, GuestAddr, float width, uint32_t index) {
   const float w = width > 0 ? width : 0.0f;
-  if (const S* now = objc_record_peek<S>(env, self); now && valid(*now, index) && ui_same_value(now->segments[index].width, w))
+  if (const UiSegmentedControlState* now = objc_record_peek<UiSegmentedControlState>(env, self); now && valid(*now, index) && ui_same_value(now->segments[index].width, w))
     return;
-  S& s = rec(env, self);
+  UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   if (!valid(s, index)) return;
   s.segments[index].width = w;
   ui_mark_for_display(env, self);
 }
 float UISegmented_width(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
-  const S& s = rec(env, self);
+  const UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   return valid(s, index) ? s.segments[index].width : 0.0f;
 }
 void UISegmented_setEnabled(Environment& env, GuestAddr self, GuestAddr, uint32_t enabled, uint32_t index) {
-  if (const S* now = objc_record_peek<S>(env, self);
+  if (const UiSegmentedControlState* now = objc_record_peek<UiSegmentedControlState>(env, self);
       now && valid(*now, index) && now->segments[index].enabled == ((enabled & 0xFF) != 0))
     return;
-  S& s = rec(env, self);
+  UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   if (!valid(s, index)) return;
   s.segments[index].enabled = (enabled & 0xFF) != 0;
   ui_mark_for_display(env, self);
 }
 bool UISegmented_isEnabled(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
-  const S& s = rec(env, self);
+  const UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   return valid(s, index) && s.segments[index].enabled;
 }
 int32_t UISegmented_selected(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).selected_segment_index;
+  return ui_ext_segmented_control(env, self).selected_segment_index;
 }
 void UISegmented_setSelected(Environment& env, GuestAddr self, GuestAddr, int32_t index) {
-  if (const S* now = objc_record_peek<S>(env, self);
+  if (const UiSegmentedControlState* now = objc_record_peek<UiSegmentedControlState>(env, self);
       now && now->selected_segment_index == (index >= 0 && size_t(index) < now->segments.size() ? index : -1))
     return;
-  S& s = rec(env, self);
+  UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   s.selected_segment_index = index >= 0 && size_t(index) < s.segments.size() ? index : -1;
   ui_mark_for_display(env, self);
 }
-bool UISegmented_isMomentary(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).momentary; }
+bool UISegmented_isMomentary(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_segmented_control(env, self).momentary; }
 void UISegmented_setMomentary(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  rec(env, self).momentary = (v & 0xFF) != 0;
+  ui_ext_segmented_control(env, self).momentary = (v & 0xFF) != 0;
 }
 int32_t UISegmented_style(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).segmented_control_style;
+  return ui_ext_segmented_control(env, self).segmented_control_style;
 }
 // Its segments side by side, at least 44 wide; 30 points high in the bar style, 44 in the others.
 CGSize UISegmented_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize) {
-  const S& s = rec(env, self);
+  const UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   float total = 0;
   for (const UiSegment& seg : s.segments) total += asked_width(env, seg);
   return {std::max(total, 44.0f), s.segmented_control_style == 2 ? 30.0f : 44.0f};
 }
 void UISegmented_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
-  rec(env, self).segmented_control_style = style;
+  ui_ext_segmented_control(env, self).segmented_control_style = style;
   if (style == 2) {
     CGRect f = ui_view_frame(env, self);
     f.size.height = 30.0f;
@@ -319,38 +316,38 @@ void UISegmented_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t s
 
 void UISegmented_touchesBegan(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr) {
   std::optional<uint32_t> i = hit(env, self, touches);
-  S& s = rec(env, self);
+  UiSegmentedControlState& s = ui_ext_segmented_control(env, self);
   s.pressed_segment = i && s.segments[*i].enabled ? UiPressedSegment{1, int32_t(*i)} : UiPressedSegment{};
   ui_mark_for_display(env, self);
 }
 void UISegmented_touchesMoved(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {}
 void UISegmented_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
-  UiPressedSegment pressed = rec(env, self).pressed_segment;
-  rec(env, self).pressed_segment = {};
+  UiPressedSegment pressed = ui_ext_segmented_control(env, self).pressed_segment;
+  ui_ext_segmented_control(env, self).pressed_segment = {};
   std::optional<uint32_t> i = hit(env, self, touches);
   if (pressed.present && i && int32_t(*i) == pressed.segment) {
     int32_t p = pressed.segment;
-    bool momentary = rec(env, self).momentary;
-    if (p != rec(env, self).selected_segment_index) {
-      rec(env, self).selected_segment_index = p;
+    bool momentary = ui_ext_segmented_control(env, self).momentary;
+    if (p != ui_ext_segmented_control(env, self).selected_segment_index) {
+      ui_ext_segmented_control(env, self).selected_segment_index = p;
       ui_control_send_actions(env, self, 0x1000, event);
-      if (momentary) rec(env, self).selected_segment_index = -1;
+      if (momentary) ui_ext_segmented_control(env, self).selected_segment_index = -1;
     } else if (momentary) {
       ui_control_send_actions(env, self, 0x1000, event);
-      rec(env, self).selected_segment_index = -1;
+      ui_ext_segmented_control(env, self).selected_segment_index = -1;
     }
   }
   ui_mark_for_display(env, self);
 }
 void UISegmented_touchesCancelled(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
-  rec(env, self).pressed_segment = {};
+  ui_ext_segmented_control(env, self).pressed_segment = {};
   ui_mark_for_display(env, self);
 }
 
 void UISegmented_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
-  const S s = rec(env, self);
+  const UiSegmentedControlState s = ui_ext_segmented_control(env, self);
   const bool bar = s.segmented_control_style == 2;
   CgColorValue tint = ui_drawn_color(env, s.tint_color, bar ? CgColorValue{0.43f, 0.52f, 0.64f, 1} : CgColorValue{0.16f, 0.45f, 0.88f, 1});
   CgColorValue light{1.15f * tint.r, 1.15f * tint.g, 1.15f * tint.b, 1};
@@ -389,7 +386,7 @@ void UISegmented_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
 }
 
 void UISegmented_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (std::optional<S> s = ui_ext_take_segmented_control(env, self)) {
+  if (std::optional<UiSegmentedControlState> s = ui_ext_take_segmented_control(env, self)) {
     for (const UiSegment& seg : s->segments) release_segment(env, seg);
     objc_release(env, s->tint_color);
   }
@@ -420,8 +417,8 @@ constexpr HostMethod kSegmentedMethods[] = {
     {"setMomentary:", host_fn<&UISegmented_setMomentary>, HostCallKind::leaf},
     {"segmentedControlStyle", host_fn<&UISegmented_style>, HostCallKind::leaf},
     {"setSegmentedControlStyle:", host_fn<&UISegmented_setStyle>},
-    {"tintColor", host_fn<&ui_drawn_get_object<S, &S::tint_color>>, HostCallKind::leaf},
-    {"setTintColor:", host_fn<&ui_drawn_set_retained<S, &S::tint_color>>},
+    {"tintColor", host_fn<&ui_drawn_get_object<UiSegmentedControlState, &UiSegmentedControlState::tint_color>>, HostCallKind::leaf},
+    {"setTintColor:", host_fn<&ui_drawn_set_retained<UiSegmentedControlState, &UiSegmentedControlState::tint_color>>},
     {"touchesBegan:withEvent:", host_fn<&UISegmented_touchesBegan>},
     {"touchesMoved:withEvent:", host_fn<&UISegmented_touchesMoved>},
     {"touchesEnded:withEvent:", host_fn<&UISegmented_touchesEnded>},

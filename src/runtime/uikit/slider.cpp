@@ -22,8 +22,6 @@ constexpr uint32_t kValueChanged = 0x1000;
 constexpr uint32_t kTouchCancel = 0x100;
 constexpr float kThumbSide = 23.0f;
 
-UiSliderState& rec(Environment& env, GuestAddr self) { return ui_ext_slider(env, self); }
-
 // Limits v to the range between the ordered bounds; NaN bounds limit nothing (every comparison
 // with NaN is false), a NaN value stays NaN.
 float limit(const UiSliderState& s, float v) {
@@ -79,7 +77,7 @@ GuestAddr UISlider_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gu
   const bool continuous = ui_nib_flag(env, coder, "UIContinuous", true);
   GuestAddr min_image = objc_retain(env, ui_nib_object(env, coder, "UIMinimumValueImage"));
   GuestAddr max_image = objc_retain(env, ui_nib_object(env, coder, "UIMaximumValueImage"));
-  UiSliderState& s = rec(env, obj);
+  UiSliderState& s = ui_ext_slider(env, obj);
   s.minimum_value = minimum;
   s.maximum_value = maximum;
   s.value = limit(s, value);
@@ -89,35 +87,35 @@ GuestAddr UISlider_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gu
   return obj;
 }
 
-float UISlider_value(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).value; }
+float UISlider_value(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_slider(env, self).value; }
 void UISlider_setValue(Environment& env, GuestAddr self, GuestAddr, float v) {
   if (const UiSliderState* now = objc_record_peek<UiSliderState>(env, self); now && ui_same_value(now->value, limit(*now, v)))
     return;
-  UiSliderState& s = rec(env, self);
+  UiSliderState& s = ui_ext_slider(env, self);
   s.value = limit(s, v);
   ui_mark_for_display(env, self);
 }
 void UISlider_setValueAnimated(Environment& env, GuestAddr self, GuestAddr sel, float v, uint32_t) {
   UISlider_setValue(env, self, sel, v);
 }
-float UISlider_minimumValue(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).minimum_value; }
-float UISlider_maximumValue(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).maximum_value; }
+float UISlider_minimumValue(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_slider(env, self).minimum_value; }
+float UISlider_maximumValue(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_slider(env, self).maximum_value; }
 template <float UiSliderState::*F>
 void set_bound(Environment& env, GuestAddr self, GuestAddr, float v) {
-  UiSliderState& s = rec(env, self);
+  UiSliderState& s = ui_ext_slider(env, self);
   s.*F = v;
   s.value = limit(s, s.value);
   ui_mark_for_display(env, self);
 }
-bool UISlider_isContinuous(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).continuous; }
+bool UISlider_isContinuous(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_slider(env, self).continuous; }
 void UISlider_setContinuous(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  rec(env, self).continuous = (v & 0xFF) != 0;
+  ui_ext_slider(env, self).continuous = (v & 0xFF) != 0;
 }
-bool UISlider_isTracking(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).tracking; }
+bool UISlider_isTracking(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_slider(env, self).tracking; }
 
 template <GuestAddr UiSliderState::*F>
 GuestAddr image_for_state(Environment& env, GuestAddr self, GuestAddr, uint32_t) {
-  return rec(env, self).*F;
+  return ui_ext_slider(env, self).*F;
 }
 template <GuestAddr UiSliderState::*F>
 void set_image_for_state(Environment& env, GuestAddr self, GuestAddr sel, GuestAddr image, uint32_t state) {
@@ -127,33 +125,33 @@ void set_image_for_state(Environment& env, GuestAddr self, GuestAddr sel, GuestA
 // The value under the touch, limited to the range.
 void track_touch(Environment& env, GuestAddr self, GuestAddr touches) {
   float px = ui_drawn_touch_location(env, self, touches).x;
-  CGRect b = track_area(env, rec(env, self), ui_drawn_bounds(env, self));
-  float tw = thumb_size(env, rec(env, self).thumb_image).width;
+  CGRect b = track_area(env, ui_ext_slider(env, self), ui_drawn_bounds(env, self));
+  float tw = thumb_size(env, ui_ext_slider(env, self).thumb_image).width;
   float f = clamp01((px - b.origin.x - tw / 2) / std::max(b.size.width - tw, 1.0f));
-  UiSliderState& s = rec(env, self);
+  UiSliderState& s = ui_ext_slider(env, self);
   s.value = limit(s, f * (s.maximum_value - s.minimum_value) + s.minimum_value);
   ui_mark_for_display(env, self);
 }
 
 void UISlider_touchesBegan(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
-  rec(env, self).tracking = true;
+  ui_ext_slider(env, self).tracking = true;
   ui_control_send_actions(env, self, kUiControlEventTouchDown, event);
   track_touch(env, self, touches);
-  if (rec(env, self).continuous) ui_control_send_actions(env, self, kValueChanged, event);
+  if (ui_ext_slider(env, self).continuous) ui_control_send_actions(env, self, kValueChanged, event);
 }
 void UISlider_touchesMoved(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
   track_touch(env, self, touches);
-  if (rec(env, self).continuous) ui_control_send_actions(env, self, kValueChanged, event);
+  if (ui_ext_slider(env, self).continuous) ui_control_send_actions(env, self, kValueChanged, event);
 }
 void UISlider_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
   track_touch(env, self, touches);
-  UiSliderState& s = rec(env, self);
+  UiSliderState& s = ui_ext_slider(env, self);
   s.tracking = false;
   if (!s.continuous) ui_control_send_actions(env, self, kValueChanged, event);
   ui_control_send_actions(env, self, kUiControlEventTouchUpInside, event);
 }
 void UISlider_touchesCancelled(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr event) {
-  rec(env, self).tracking = false;
+  ui_ext_slider(env, self).tracking = false;
   ui_control_send_actions(env, self, kTouchCancel, event);
 }
 
@@ -167,20 +165,20 @@ CGRect value_image_rect(Environment& env, GuestAddr image, const CGRect& b, bool
   return {{right ? b.origin.x + b.size.width - is.width : b.origin.x, mid_y - is.height / 2}, is};
 }
 CGRect UISlider_minimumValueImageRectForBounds(Environment& env, GuestAddr self, GuestAddr, CGRect b) {
-  return value_image_rect(env, rec(env, self).minimum_value_image, b, false);
+  return value_image_rect(env, ui_ext_slider(env, self).minimum_value_image, b, false);
 }
 CGRect UISlider_maximumValueImageRectForBounds(Environment& env, GuestAddr self, GuestAddr, CGRect b) {
-  return value_image_rect(env, rec(env, self).maximum_value_image, b, true);
+  return value_image_rect(env, ui_ext_slider(env, self).maximum_value_image, b, true);
 }
 // The track: 4 points high across the room between the value images, 2 points in at either end.
 CGRect UISlider_trackRectForBounds(Environment& env, GuestAddr self, GuestAddr, CGRect bounds) {
-  const CGRect b = track_area(env, rec(env, self), bounds);
+  const CGRect b = track_area(env, ui_ext_slider(env, self), bounds);
   const float mid_y = bounds.origin.y + bounds.size.height / 2;
   return {{b.origin.x + 2, mid_y - 2}, {std::max(b.size.width - 4, 0.0f), 4}};
 }
 // The thumb for a value: its centre travels the track less half a thumb at either end.
 CGRect UISlider_thumbRectForBounds(Environment& env, GuestAddr self, GuestAddr, CGRect, CGRect track, float value) {
-  const UiSliderState s = rec(env, self);
+  const UiSliderState s = ui_ext_slider(env, self);
   const float x = track.origin.x - 2, w = track.size.width + 4;
   const float span = s.maximum_value - s.minimum_value;
   const float fraction = std::fabs(span) < 1.1920929e-7f ? 0.0f : clamp01((limit(s, value) - s.minimum_value) / span);
@@ -193,7 +191,7 @@ CGRect UISlider_thumbRectForBounds(Environment& env, GuestAddr self, GuestAddr, 
 void UISlider_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
-  const UiSliderState s = rec(env, self);
+  const UiSliderState s = ui_ext_slider(env, self);
   const CGRect bounds = ui_drawn_bounds(env, self);
   const float mid_y = bounds.origin.y + bounds.size.height / 2;
   // The value images, at their own size at either end, centred on the track.
@@ -245,7 +243,6 @@ CGSize UISlider_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize
   return {asked.width, thumb_size(env, s ? s->thumb_image : 0).height};
 }
 
-using S = UiSliderState;
 constexpr HostMethod kSliderMethods[] = {
     {"initWithFrame:", host_fn<&UISlider_initWithFrame>},
     {"initWithCoder:", host_fn<&UISlider_initWithCoder>},
@@ -254,32 +251,32 @@ constexpr HostMethod kSliderMethods[] = {
     {"setValue:", host_fn<&UISlider_setValue>, HostCallKind::leaf},
     {"setValue:animated:", host_fn<&UISlider_setValueAnimated>, HostCallKind::leaf},
     {"minimumValue", host_fn<&UISlider_minimumValue>, HostCallKind::leaf},
-    {"setMinimumValue:", host_fn<&set_bound<&S::minimum_value>>, HostCallKind::leaf},
+    {"setMinimumValue:", host_fn<&set_bound<&UiSliderState::minimum_value>>, HostCallKind::leaf},
     {"maximumValue", host_fn<&UISlider_maximumValue>, HostCallKind::leaf},
-    {"setMaximumValue:", host_fn<&set_bound<&S::maximum_value>>, HostCallKind::leaf},
+    {"setMaximumValue:", host_fn<&set_bound<&UiSliderState::maximum_value>>, HostCallKind::leaf},
     {"isContinuous", host_fn<&UISlider_isContinuous>, HostCallKind::leaf},
     {"continuous", host_fn<&UISlider_isContinuous>, HostCallKind::leaf},
     {"setContinuous:", host_fn<&UISlider_setContinuous>, HostCallKind::leaf},
     {"isTracking", host_fn<&UISlider_isTracking>, HostCallKind::leaf},
-    {"minimumTrackTintColor", host_fn<&ui_drawn_get_object<S, &S::minimum_track_tint_color>>, HostCallKind::leaf},
-    {"setMinimumTrackTintColor:", host_fn<&ui_drawn_set_retained<S, &S::minimum_track_tint_color>>},
-    {"maximumTrackTintColor", host_fn<&ui_drawn_get_object<S, &S::maximum_track_tint_color>>, HostCallKind::leaf},
-    {"setMaximumTrackTintColor:", host_fn<&ui_drawn_set_retained<S, &S::maximum_track_tint_color>>},
-    {"thumbTintColor", host_fn<&ui_drawn_get_object<S, &S::thumb_tint_color>>, HostCallKind::leaf},
-    {"setThumbTintColor:", host_fn<&ui_drawn_set_retained<S, &S::thumb_tint_color>>},
-    {"thumbImageForState:", host_fn<&image_for_state<&S::thumb_image>>, HostCallKind::leaf},
-    {"setThumbImage:forState:", host_fn<&set_image_for_state<&S::thumb_image>>},
-    {"minimumTrackImageForState:", host_fn<&image_for_state<&S::minimum_track_image>>, HostCallKind::leaf},
-    {"setMinimumTrackImage:forState:", host_fn<&set_image_for_state<&S::minimum_track_image>>},
-    {"maximumTrackImageForState:", host_fn<&image_for_state<&S::maximum_track_image>>, HostCallKind::leaf},
-    {"setMaximumTrackImage:forState:", host_fn<&set_image_for_state<&S::maximum_track_image>>},
-    {"currentThumbImage", host_fn<&ui_drawn_get_object<S, &S::thumb_image>>, HostCallKind::leaf},
-    {"minimumValueImage", host_fn<&ui_drawn_get_object<S, &S::minimum_value_image>>, HostCallKind::leaf},
-    {"setMinimumValueImage:", host_fn<&ui_drawn_set_retained<S, &S::minimum_value_image>>},
-    {"maximumValueImage", host_fn<&ui_drawn_get_object<S, &S::maximum_value_image>>, HostCallKind::leaf},
-    {"setMaximumValueImage:", host_fn<&ui_drawn_set_retained<S, &S::maximum_value_image>>},
-    {"currentMinimumTrackImage", host_fn<&ui_drawn_get_object<S, &S::minimum_track_image>>, HostCallKind::leaf},
-    {"currentMaximumTrackImage", host_fn<&ui_drawn_get_object<S, &S::maximum_track_image>>, HostCallKind::leaf},
+    {"minimumTrackTintColor", host_fn<&ui_drawn_get_object<UiSliderState, &UiSliderState::minimum_track_tint_color>>, HostCallKind::leaf},
+    {"setMinimumTrackTintColor:", host_fn<&ui_drawn_set_retained<UiSliderState, &UiSliderState::minimum_track_tint_color>>},
+    {"maximumTrackTintColor", host_fn<&ui_drawn_get_object<UiSliderState, &UiSliderState::maximum_track_tint_color>>, HostCallKind::leaf},
+    {"setMaximumTrackTintColor:", host_fn<&ui_drawn_set_retained<UiSliderState, &UiSliderState::maximum_track_tint_color>>},
+    {"thumbTintColor", host_fn<&ui_drawn_get_object<UiSliderState, &UiSliderState::thumb_tint_color>>, HostCallKind::leaf},
+    {"setThumbTintColor:", host_fn<&ui_drawn_set_retained<UiSliderState, &UiSliderState::thumb_tint_color>>},
+    {"thumbImageForState:", host_fn<&image_for_state<&UiSliderState::thumb_image>>, HostCallKind::leaf},
+    {"setThumbImage:forState:", host_fn<&set_image_for_state<&UiSliderState::thumb_image>>},
+    {"minimumTrackImageForState:", host_fn<&image_for_state<&UiSliderState::minimum_track_image>>, HostCallKind::leaf},
+    {"setMinimumTrackImage:forState:", host_fn<&set_image_for_state<&UiSliderState::minimum_track_image>>},
+    {"maximumTrackImageForState:", host_fn<&image_for_state<&UiSliderState::maximum_track_image>>, HostCallKind::leaf},
+    {"setMaximumTrackImage:forState:", host_fn<&set_image_for_state<&UiSliderState::maximum_track_image>>},
+    {"currentThumbImage", host_fn<&ui_drawn_get_object<UiSliderState, &UiSliderState::thumb_image>>, HostCallKind::leaf},
+    {"minimumValueImage", host_fn<&ui_drawn_get_object<UiSliderState, &UiSliderState::minimum_value_image>>, HostCallKind::leaf},
+    {"setMinimumValueImage:", host_fn<&ui_drawn_set_retained<UiSliderState, &UiSliderState::minimum_value_image>>},
+    {"maximumValueImage", host_fn<&ui_drawn_get_object<UiSliderState, &UiSliderState::maximum_value_image>>, HostCallKind::leaf},
+    {"setMaximumValueImage:", host_fn<&ui_drawn_set_retained<UiSliderState, &UiSliderState::maximum_value_image>>},
+    {"currentMinimumTrackImage", host_fn<&ui_drawn_get_object<UiSliderState, &UiSliderState::minimum_track_image>>, HostCallKind::leaf},
+    {"currentMaximumTrackImage", host_fn<&ui_drawn_get_object<UiSliderState, &UiSliderState::maximum_track_image>>, HostCallKind::leaf},
     {"minimumValueImageRectForBounds:", host_fn<&UISlider_minimumValueImageRectForBounds>, HostCallKind::leaf},
     {"maximumValueImageRectForBounds:", host_fn<&UISlider_maximumValueImageRectForBounds>, HostCallKind::leaf},
     {"trackRectForBounds:", host_fn<&UISlider_trackRectForBounds>, HostCallKind::leaf},

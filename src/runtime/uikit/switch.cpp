@@ -21,8 +21,6 @@ namespace {
 
 constexpr float kWidth = 79.0f, kHeight = 27.0f;
 
-UiSwitchState& rec(Environment& env, GuestAddr self) { return ui_ext_switch(env, self); }
-
 GuestAddr UISwitch_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
   frame.size = {kWidth, kHeight};
   return ui_drawn_init_with_frame(env, "UIControl", self, frame, &ui_drawn_make_record<UiSwitchState>);
@@ -31,7 +29,7 @@ GuestAddr UISwitch_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CG
 GuestAddr UISwitch_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   GuestAddr obj = ui_class_super_send(env, "UIControl", "initWithCoder:", self, {coder}).first;
   if (!obj) return 0;
-  rec(env, obj).on = ui_switch_on_from_archive(ns_coder_lookup_key(env, coder, "UISwitchOn"));
+  ui_ext_switch(env, obj).on = ui_switch_on_from_archive(ns_coder_lookup_key(env, coder, "UISwitchOn"));
   CGRect f = ui_view_frame(env, obj);
   if (f.size.width != kWidth || f.size.height != kHeight) {
     f.size = {kWidth, kHeight};
@@ -40,10 +38,10 @@ GuestAddr UISwitch_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gu
   return obj;
 }
 
-bool UISwitch_isOn(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).on; }
+bool UISwitch_isOn(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_switch(env, self).on; }
 void UISwitch_setOn(Environment& env, GuestAddr self, GuestAddr, uint32_t on) {
   if (const UiSwitchState* now = objc_record_peek<UiSwitchState>(env, self); now && now->on == ((on & 0xFF) != 0)) return;
-  rec(env, self).on = (on & 0xFF) != 0;
+  ui_ext_switch(env, self).on = (on & 0xFF) != 0;
   ui_mark_for_display(env, self);
 }
 void UISwitch_setOnAnimated(Environment& env, GuestAddr self, GuestAddr sel, uint32_t on, uint32_t) {
@@ -60,7 +58,7 @@ void UISwitch_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAdd
   bool inside = b.origin.x <= p.x && p.x <= b.origin.x + b.size.width && b.origin.y <= p.y &&
                 p.y <= b.origin.y + b.size.height;
   if (!inside) return;
-  UiSwitchState& s = rec(env, self);
+  UiSwitchState& s = ui_ext_switch(env, self);
   s.on = !s.on;
   ui_mark_for_display(env, self);
   ui_control_send_actions(env, self, 0x1000, event);
@@ -80,7 +78,7 @@ void fill_capsule(Environment& env, GuestAddr ctx, float x, float y, float w, fl
 void UISwitch_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
-  const UiSwitchState s = rec(env, self);
+  const UiSwitchState s = ui_ext_switch(env, self);
   CGRect b = ui_drawn_bounds(env, self);
   float x = b.origin.x, y = b.origin.y, w = b.size.width, h = b.size.height, u = h - 2;
   fill_capsule(env, ctx, x, y, w, h, {0.6f, 0.6f, 0.62f, 1});
@@ -98,7 +96,6 @@ void UISwitch_dealloc(Environment& env, GuestAddr self, GuestAddr) {
                                                                                                    "UIControl");
 }
 
-using S = UiSwitchState;
 constexpr HostMethod kSwitchMethods[] = {
     {"initWithFrame:", host_fn<&UISwitch_initWithFrame>},
     {"initWithCoder:", host_fn<&UISwitch_initWithCoder>},
@@ -106,10 +103,10 @@ constexpr HostMethod kSwitchMethods[] = {
     {"on", host_fn<&UISwitch_isOn>, HostCallKind::leaf},
     {"setOn:", host_fn<&UISwitch_setOn>, HostCallKind::leaf},
     {"setOn:animated:", host_fn<&UISwitch_setOnAnimated>, HostCallKind::leaf},
-    {"onTintColor", host_fn<&ui_drawn_get_object<S, &S::on_tint_color>>, HostCallKind::leaf},
-    {"setOnTintColor:", host_fn<&ui_drawn_set_retained<S, &S::on_tint_color>>},
-    {"thumbTintColor", host_fn<&ui_drawn_get_object<S, &S::thumb_tint_color>>, HostCallKind::leaf},
-    {"setThumbTintColor:", host_fn<&ui_drawn_set_retained<S, &S::thumb_tint_color>>},
+    {"onTintColor", host_fn<&ui_drawn_get_object<UiSwitchState, &UiSwitchState::on_tint_color>>, HostCallKind::leaf},
+    {"setOnTintColor:", host_fn<&ui_drawn_set_retained<UiSwitchState, &UiSwitchState::on_tint_color>>},
+    {"thumbTintColor", host_fn<&ui_drawn_get_object<UiSwitchState, &UiSwitchState::thumb_tint_color>>, HostCallKind::leaf},
+    {"setThumbTintColor:", host_fn<&ui_drawn_set_retained<UiSwitchState, &UiSwitchState::thumb_tint_color>>},
     {"drawRect:", host_fn<&UISwitch_drawRect>},
     {"sizeThatFits:", host_fn<&UISwitch_sizeThatFits>, HostCallKind::leaf},
     {"touchesBegan:withEvent:", host_fn<&UISwitch_touchesBegan>},

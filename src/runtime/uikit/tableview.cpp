@@ -33,8 +33,6 @@ namespace vh {
 
 namespace {
 
-UiTableViewState& rec(Environment& env, GuestAddr t) { return ui_ext_table_view(env, t); }
-
 float frame_height(Environment& env, GuestAddr view) { return view ? ui_view_frame(env, view).size.height : 0.0f; }
 
 // The truthiness of a nib flag: integers and booleans when not 0, reals when their integer part
@@ -70,7 +68,7 @@ std::optional<float> delegate_float(Environment& env, GuestAddr target, GuestAdd
 // The reload proper; the caller holds the table's busy flag.
 void reload_now(Environment& env, GuestAddr t) {
   const UiTableViewState start = [&] {
-    const UiTableViewState& s = rec(env, t);
+    const UiTableViewState& s = ui_ext_table_view(env, t);
     UiTableViewState c;
     c.style = s.style;
     c.data_source = s.data_source;
@@ -81,10 +79,10 @@ void reload_now(Environment& env, GuestAddr t) {
   }();
   GuestAddr D = start.data_source, G = start.delegate;
 
-  rec(env, t).laid_out.reset();  // the next pass places every row anew
-  std::vector<UiTableViewVisibleCell> cells = std::exchange(rec(env, t).visible_cells, {});
+  ui_ext_table_view(env, t).laid_out.reset();  // the next pass places every row anew
+  std::vector<UiTableViewVisibleCell> cells = std::exchange(ui_ext_table_view(env, t).visible_cells, {});
   for (const UiTableViewVisibleCell& c : cells) ui_table_view_recycle_cell(env, t, c.cell);
-  std::vector<UiTablePlacedHeaderView> headers = std::exchange(rec(env, t).placed_header_views, {});
+  std::vector<UiTablePlacedHeaderView> headers = std::exchange(ui_ext_table_view(env, t).placed_header_views, {});
   for (const UiTablePlacedHeaderView& h : headers) {
     ui_view_remove_from_superview(env, h.view);
     objc_release(env, h.view);
@@ -140,9 +138,9 @@ void reload_now(Environment& env, GuestAddr t) {
     sections.push_back(std::move(sec));
   }
 
-  std::vector<UiTableViewSection> old = std::exchange(rec(env, t).sections, std::move(sections));
+  std::vector<UiTableViewSection> old = std::exchange(ui_ext_table_view(env, t).sections, std::move(sections));
   for (const UiTableViewSection& s : old) objc_release(env, s.header_view);
-  UiTableViewState& now = rec(env, t);
+  UiTableViewState& now = ui_ext_table_view(env, t);
   now.loaded = true;
   GuestAddr header = now.table_header_view, footer = now.table_footer_view;
   float height = ui_table_content_height(now.sections, frame_height(env, header), frame_height(env, footer));
@@ -183,7 +181,7 @@ void follow_filler_lines(Environment& env, GuestAddr t) {
 void UITableView_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   const std::optional<UiTableFillerLines> lines = filler_lines(env, self);
   if (const UiTableViewState* s = objc_record_peek<UiTableViewState>(env, self); s && s->filler_drawn != lines)
-    rec(env, self).filler_drawn = lines;
+    ui_ext_table_view(env, self).filler_drawn = lines;
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!lines || !ctx) return;
   const CGRect b = tv_bounds(env, self);
@@ -193,7 +191,7 @@ void UITableView_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
 }
 
 void run_exclusive(Environment& env, GuestAddr t, bool reload) {
-  UiTableViewState& s = rec(env, t);
+  UiTableViewState& s = ui_ext_table_view(env, t);
   if (s.busy) {
     (reload ? s.reload_pending : s.layout_pending) = true;
     return;
@@ -233,13 +231,13 @@ GuestAddr UITableView_initWithCoder(Environment& env, GuestAddr self, GuestAddr,
   sv.paging_enabled = paging;
   sv.scroll_enabled = !scroll_disabled;
   ui_table_view_apply_style(env, self, tv_archive_int(ns_coder_lookup_key(env, coder, "UIStyle")));
-  rec(env, self).separator_style = tv_archive_int(ns_coder_lookup_key(env, coder, "UISeparatorStyle"));
+  ui_ext_table_view(env, self).separator_style = tv_archive_int(ns_coder_lookup_key(env, coder, "UISeparatorStyle"));
   if (std::optional<ArchiveValue> v = ns_coder_lookup_key(env, coder, "UIRowHeight")) {
     float h = 0;
     if (v->is(ArchiveValue::Kind::Integer)) h = float(v->integer);
     else if (v->is(ArchiveValue::Kind::Boolean)) h = v->boolean ? 1.0f : 0.0f;
     else if (v->is(ArchiveValue::Kind::Real)) h = float(v->real);
-    rec(env, self).row_height = h;
+    ui_ext_table_view(env, self).row_height = h;
   }
   auto object = [&](const char* key) -> GuestAddr {
     std::optional<ArchiveValue> v = ns_coder_lookup_key(env, coder, key);
@@ -247,8 +245,8 @@ GuestAddr UITableView_initWithCoder(Environment& env, GuestAddr self, GuestAddr,
   };
   GuestAddr data_source = object("UIDataSource");
   GuestAddr delegate = object("UIDelegate");
-  rec(env, self).data_source = data_source;
-  rec(env, self).delegate = delegate;
+  ui_ext_table_view(env, self).data_source = data_source;
+  ui_ext_table_view(env, self).delegate = delegate;
   ui_ext_scroll_view(env, self).delegate = delegate;
   return self;
 }
@@ -272,26 +270,26 @@ void UITableView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 
 template <class V, V UiTableViewState::*F>
 V get_field(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).*F;
+  return ui_ext_table_view(env, self).*F;
 }
 template <class V, V UiTableViewState::*F>
 void set_field(Environment& env, GuestAddr self, GuestAddr, V v) {
-  rec(env, self).*F = v;
+  ui_ext_table_view(env, self).*F = v;
 }
 void UITableView_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) {
-  rec(env, self).delegate = d;
+  ui_ext_table_view(env, self).delegate = d;
   ui_ext_scroll_view(env, self).delegate = d;
 }
 void UITableView_setSeparatorColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr c) {
   objc_retain(env, c);
-  GuestAddr old = std::exchange(rec(env, self).separator_color, c);
+  GuestAddr old = std::exchange(ui_ext_table_view(env, self).separator_color, c);
   objc_release(env, old);
 }
 template <GuestAddr UiTableViewState::*F>
 void set_table_end_view(Environment& env, GuestAddr self, GuestAddr, GuestAddr v) {
   objc_retain(env, v);
-  tv_release_replaced_view(env, std::exchange(rec(env, self).*F, v), v);
-  if (rec(env, self).loaded) ui_table_view_reload(env, self);
+  tv_release_replaced_view(env, std::exchange(ui_ext_table_view(env, self).*F, v), v);
+  if (ui_ext_table_view(env, self).loaded) ui_table_view_reload(env, self);
 }
 
 bool UITableView_isEditing(Environment& env, GuestAddr self, GuestAddr) {
@@ -305,10 +303,10 @@ void UITableView_setEditingAnimated(Environment& env, GuestAddr self, GuestAddr 
   UITableView_setEditing(env, self, sel, on);
 }
 uint32_t UITableView_numberOfSections(Environment& env, GuestAddr self, GuestAddr) {
-  return uint32_t(rec(env, self).sections.size());
+  return uint32_t(ui_ext_table_view(env, self).sections.size());
 }
 uint32_t UITableView_numberOfRowsInSection(Environment& env, GuestAddr self, GuestAddr, uint32_t section) {
-  const auto& s = rec(env, self).sections;
+  const auto& s = ui_ext_table_view(env, self).sections;
   return section < s.size() ? s[section].row_count : 0;
 }
 void UITableView_reloadData(Environment& env, GuestAddr self, GuestAddr) { ui_table_view_reload(env, self); }
@@ -379,7 +377,7 @@ std::span<const HostMethod> all_methods() {
 
 void ui_table_view_apply_style(Environment& env, GuestAddr t, uint32_t style) {
   ui_ext_scroll_view(env, t);
-  UiTableViewState& s = rec(env, t);
+  UiTableViewState& s = ui_ext_table_view(env, t);
   s.style = style;
   s.section_header_height = style == 1 ? 44.0f : 22.0f;
   if (UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), t)) {

@@ -90,8 +90,6 @@ namespace {
 // A grouped table's groups: 10 points in from the table's sides, corners of radius 10.
 constexpr float kGroupInset = 10.0f, kGroupCornerRadius = 10.0f;
 
-UiTableViewCellState& rec(Environment& env, GuestAddr cell) { return ui_ext_table_view_cell(env, cell); }
-
 void mark_both(Environment& env, GuestAddr cell) {
   ui_mark_for_display(env, cell);
   tv_mark_for_layout(env, cell);
@@ -103,7 +101,7 @@ void cell_setup(Environment& env, GuestAddr cell, uint32_t style, GuestAddr iden
   ui_view_add_subview(env, cell, content);
   std::optional<std::string> id;
   if (identifier) id = ns_string_to_utf8(env, identifier);
-  UiTableViewCellState& s = rec(env, cell);
+  UiTableViewCellState& s = ui_ext_table_view_cell(env, cell);
   s.style = style;
   s.reuse_identifier = std::move(id);
   objc_release(env, s.content_view);
@@ -130,11 +128,11 @@ GuestAddr UITableViewCell_initWithFrame(Environment& env, GuestAddr self, GuestA
 
 GuestAddr cell_label(Environment& env, GuestAddr cell, bool detail) {
   {
-    const UiTableViewCellState& s = rec(env, cell);
+    const UiTableViewCellState& s = ui_ext_table_view_cell(env, cell);
     if (GuestAddr have = detail ? s.detail_text_label : s.text_label) return have;
     if (detail && s.style == 0) return 0;
   }
-  uint32_t style = rec(env, cell).style;
+  uint32_t style = ui_ext_table_view_cell(env, cell).style;
   GuestAddr label = tv_new_view(env, "UILabel", {{10, 0}, {280, 44}});
   tv_send(env, label, "setBackgroundColor:", {tv_named_color(env, "clearColor")});
   GuestAddr font;
@@ -153,8 +151,8 @@ GuestAddr cell_label(Environment& env, GuestAddr cell, bool detail) {
     color = tv_named_color(env, "blackColor");
   tv_send(env, label, "setTextColor:", {color});
   tv_send(env, label, "setHighlightedTextColor:", {tv_named_color(env, "whiteColor")});
-  if (GuestAddr content = rec(env, cell).content_view) ui_view_add_subview(env, content, label);
-  UiTableViewCellState& s = rec(env, cell);
+  if (GuestAddr content = ui_ext_table_view_cell(env, cell).content_view) ui_view_add_subview(env, content, label);
+  UiTableViewCellState& s = ui_ext_table_view_cell(env, cell);
   GuestAddr& slot = detail ? s.detail_text_label : s.text_label;
   if (GuestAddr made = slot) {  // made meanwhile by the messages above: keep the first
     objc_release(env, label);
@@ -169,34 +167,34 @@ GuestAddr UITableViewCell_detailTextLabel(Environment& env, GuestAddr self, Gues
   return cell_label(env, self, true);
 }
 GuestAddr UITableViewCell_imageView(Environment& env, GuestAddr self, GuestAddr) {
-  if (GuestAddr have = rec(env, self).image_view) return have;
+  if (GuestAddr have = ui_ext_table_view_cell(env, self).image_view) return have;
   GuestAddr iv = tv_new_view(env, "UIImageView", {});
-  if (GuestAddr content = rec(env, self).content_view) ui_view_add_subview(env, content, iv);
-  UiTableViewCellState& s = rec(env, self);
+  if (GuestAddr content = ui_ext_table_view_cell(env, self).content_view) ui_view_add_subview(env, content, iv);
+  UiTableViewCellState& s = ui_ext_table_view_cell(env, self);
   if (s.image_view) {
     objc_release(env, iv);
-    return rec(env, self).image_view;
+    return ui_ext_table_view_cell(env, self).image_view;
   }
   s.image_view = iv;
   return iv;
 }
 GuestAddr UITableViewCell_reuseIdentifier(Environment& env, GuestAddr self, GuestAddr) {
-  std::optional<std::string> id = rec(env, self).reuse_identifier;
+  std::optional<std::string> id = ui_ext_table_view_cell(env, self).reuse_identifier;
   return id ? objc_autorelease(env, ns_string_from_utf8(env, *id)) : 0;
 }
 
 template <GuestAddr UiTableViewCellState::*F>
 GuestAddr get_object(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).*F;
+  return ui_ext_table_view_cell(env, self).*F;
 }
 template <uint32_t UiTableViewCellState::*F>
 uint32_t get_word(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).*F;
+  return ui_ext_table_view_cell(env, self).*F;
 }
 template <uint32_t UiTableViewCellState::*F>
 void set_word_marking(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
   if (const UiTableViewCellState* now = objc_record_peek<UiTableViewCellState>(env, self); now && now->*F == v) return;
-  rec(env, self).*F = v;
+  ui_ext_table_view_cell(env, self).*F = v;
   mark_both(env, self);
 }
 // Replaces an owned view: the new one retained, the old one taken out of its superview and
@@ -204,30 +202,30 @@ void set_word_marking(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
 template <GuestAddr UiTableViewCellState::*F>
 void set_owned_view(Environment& env, GuestAddr self, GuestAddr, GuestAddr v) {
   objc_retain(env, v);
-  tv_release_replaced_view(env, std::exchange(rec(env, self).*F, v), v);
+  tv_release_replaced_view(env, std::exchange(ui_ext_table_view_cell(env, self).*F, v), v);
   tv_mark_for_layout(env, self);
 }
 
-bool UITableViewCell_isSelected(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).selected; }
+bool UITableViewCell_isSelected(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_table_view_cell(env, self).selected; }
 void UITableViewCell_setSelected(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
   ui_table_view_cell_set_selected(env, self, (v & 0xFF) != 0);
 }
 void UITableViewCell_setSelectedAnimated(Environment& env, GuestAddr self, GuestAddr, uint32_t v, uint32_t) {
   ui_table_view_cell_set_selected(env, self, (v & 0xFF) != 0);
 }
-bool UITableViewCell_isHighlighted(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).highlighted; }
+bool UITableViewCell_isHighlighted(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_table_view_cell(env, self).highlighted; }
 void UITableViewCell_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
   if (const UiTableViewCellState* now = objc_record_peek<UiTableViewCellState>(env, self);
       now && now->highlighted == ((v & 0xFF) != 0))
     return;
-  rec(env, self).highlighted = (v & 0xFF) != 0;
+  ui_ext_table_view_cell(env, self).highlighted = (v & 0xFF) != 0;
   ui_mark_for_display(env, self);
 }
 void UITableViewCell_setHighlightedAnimated(Environment& env, GuestAddr self, GuestAddr sel, uint32_t v, uint32_t) {
   UITableViewCell_setHighlighted(env, self, sel, v);
 }
 void UITableViewCell_prepareForReuse(Environment& env, GuestAddr self, GuestAddr) {
-  UiTableViewCellState& s = rec(env, self);
+  UiTableViewCellState& s = ui_ext_table_view_cell(env, self);
   s.selected = false;
   s.highlighted = false;
 }
@@ -262,22 +260,22 @@ void UITableViewCell_layoutSubviews(Environment& env, GuestAddr self, GuestAddr)
   float W = b.size.width, H = b.size.height;
   // In a grouped table the content and the accessory lie inside the group, 10 points in from
   // each side of the cell.
-  const float inset = rec(env, self).group_position ? kGroupInset : 0;
+  const float inset = ui_ext_table_view_cell(env, self).group_position ? kGroupInset : 0;
   float A = 0;
-  if (GuestAddr acc = rec(env, self).accessory_view) {
+  if (GuestAddr acc = ui_ext_table_view_cell(env, self).accessory_view) {
     CGSize sz = ui_view_frame(env, acc).size;
     set_frame(env, acc, W - inset - sz.width - 10, (H - sz.height) * 0.5f, sz.width, sz.height);
     // Added once: adding it again would mark the cell for layout, laying it out at every frame.
     if (ui_view_superview(env, acc) != self) ui_view_add_subview(env, self, acc);
     A = sz.width + 10;
-  } else if (rec(env, self).accessory_type != 0) {
+  } else if (ui_ext_table_view_cell(env, self).accessory_type != 0) {
     A = 30;
   }
-  if (GuestAddr content = rec(env, self).content_view)
+  if (GuestAddr content = ui_ext_table_view_cell(env, self).content_view)
     set_frame(env, content, inset, 0, std::max(W - 2 * inset - A, 0.0f), H);
   W -= 2 * inset;
   float X = 10;
-  if (GuestAddr iv = rec(env, self).image_view) {
+  if (GuestAddr iv = ui_ext_table_view_cell(env, self).image_view) {
     if (GuestAddr image = tv_send(env, iv, "image")) {
       float iw = 0, ih = 0;
       if (std::optional<UiDrawnImage> im = ui_drawn_image(env, image)) {
@@ -292,7 +290,7 @@ void UITableViewCell_layoutSubviews(Environment& env, GuestAddr self, GuestAddr)
     }
   }
   float T = std::max(W - A - X - 10, 0.0f);
-  const UiTableViewCellState s = rec(env, self);
+  const UiTableViewCellState s = ui_ext_table_view_cell(env, self);
   GuestAddr text = s.text_label, detail = s.detail_text_label;
   switch (s.style) {
     case 1:
@@ -374,7 +372,7 @@ void draw_group_part(Environment& env, GuestAddr ctx, const UiTableViewCellState
 void UITableViewCell_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
-  const UiTableViewCellState s = rec(env, self);
+  const UiTableViewCellState s = ui_ext_table_view_cell(env, self);
   CGRect b = tv_bounds(env, self);
   float x = b.origin.x, y = b.origin.y, w = b.size.width, h = b.size.height;
   bool styled = s.selection_style != 0;
@@ -411,7 +409,7 @@ void UITableViewCell_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRec
     GuestAddr font = tv_font(env, 18, true);
     ui_text_draw_in_rect(env, ctx, glyph, font, CGRect{{w - 28, y}, {20, h}}, 1, 1, true);
   }
-  if (rec(env, self).table_draws_separators && !s.group_position)
+  if (ui_ext_table_view_cell(env, self).table_draws_separators && !s.group_position)
     cg_fill_rect_rgba(env, ctx, CGRect{{x, y + h - 1}, {w, 1}}, {0.88f, 0.88f, 0.88f, 1});
 }
 
@@ -433,7 +431,7 @@ GuestAddr UITableViewCell_initWithCoder(Environment& env, GuestAddr self, GuestA
   GuestAddr text = object("UITextLabel");
   GuestAddr detail = object("UIDetailTextLabel");
   GuestAddr image = object("UIImageView");
-  UiTableViewCellState& s = rec(env, self);
+  UiTableViewCellState& s = ui_ext_table_view_cell(env, self);
   GuestAddr old[] = {s.content_view, s.text_label, s.detail_text_label, s.image_view};
   s.content_view = content;
   s.reuse_identifier = std::move(id);
@@ -539,13 +537,13 @@ constexpr HostClassDescriptor kTableviewCellClasses[] = {
 }  // namespace
 
 void ui_table_view_cell_set_selected(Environment& env, GuestAddr cell, bool selected) {
-  UiTableViewCellState& s = rec(env, cell);
+  UiTableViewCellState& s = ui_ext_table_view_cell(env, cell);
   if (s.selected == selected) return;
   s.selected = selected;
   GuestAddr text = s.text_label;
   ui_mark_for_display(env, cell);
   if (text) tv_send(env, text, "setHighlighted:", {selected ? 1u : 0u});
-  if (GuestAddr detail = rec(env, cell).detail_text_label) tv_send(env, detail, "setHighlighted:", {selected ? 1u : 0u});
+  if (GuestAddr detail = ui_ext_table_view_cell(env, cell).detail_text_label) tv_send(env, detail, "setHighlighted:", {selected ? 1u : 0u});
 }
 
 std::span<const HostClassDescriptor> uikit_table_view_cell_classes() { return kTableviewCellClasses; }

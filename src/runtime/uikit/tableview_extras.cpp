@@ -19,7 +19,6 @@ namespace vh {
 
 namespace {
 
-UiTableViewState& rec(Environment& env, GuestAddr t) { return ui_ext_table_view(env, t); }
 UiTableViewExtrasState& extras(Environment& env, GuestAddr t) { return ui_ext_table_view_extras(env, t); }
 
 GuestAddr new_array(Environment& env, std::span<const GuestAddr> items) {
@@ -27,9 +26,9 @@ GuestAddr new_array(Environment& env, std::span<const GuestAddr> items) {
 }
 
 std::optional<UiTableSectionRects> section_rects(Environment& env, GuestAddr t, uint32_t section) {
-  GuestAddr header = rec(env, t).table_header_view;
+  GuestAddr header = ui_ext_table_view(env, t).table_header_view;
   float header_h = header ? ui_view_frame(env, header).size.height : 0.0f;
-  return ui_table_section_rects_in(rec(env, t).sections, header_h, section, tv_bounds(env, t).size.width);
+  return ui_table_section_rects_in(ui_ext_table_view(env, t).sections, header_h, section, tv_bounds(env, t).size.width);
 }
 
 // A section that does not exist answers the zero rectangle.
@@ -51,11 +50,11 @@ CGRect UITableView_rectForFooterInSection(Environment& env, GuestAddr self, Gues
 
 // The rows whose rectangles the rectangle crosses, in table order; an empty array for none.
 GuestAddr UITableView_indexPathsForRowsInRect(Environment& env, GuestAddr self, GuestAddr, CGRect r) {
-  GuestAddr header = rec(env, self).table_header_view;
+  GuestAddr header = ui_ext_table_view(env, self).table_header_view;
   float header_h = header ? ui_view_frame(env, header).size.height : 0.0f;
   float top = r.origin.y, bottom = r.origin.y + r.size.height;
   if (r.size.height < 0) std::swap(top, bottom);
-  UiTablePlacement placed = ui_table_place(rec(env, self).sections, header_h, top, bottom, 0);
+  UiTablePlacement placed = ui_table_place(ui_ext_table_view(env, self).sections, header_h, top, bottom, 0);
   std::vector<GuestAddr> paths;
   paths.reserve(placed.rows.size());
   for (const UiTablePlacedRow& row : placed.rows) paths.push_back(ui_index_path_new(env, row.section, row.row));
@@ -64,14 +63,14 @@ GuestAddr UITableView_indexPathsForRowsInRect(Environment& env, GuestAddr self, 
 
 // nil without a selection, as the platform answers, else the one selected row.
 GuestAddr UITableView_indexPathsForSelectedRows(Environment& env, GuestAddr self, GuestAddr) {
-  std::optional<UiTableRow> r = rec(env, self).selected_row;
+  std::optional<UiTableRow> r = ui_ext_table_view(env, self).selected_row;
   if (!r) return 0;
   GuestAddr path = ui_index_path_new(env, r->section, r->row);
   return new_array(env, {&path, 1});
 }
 
 void UITableView_scrollToNearestSelectedRow(Environment& env, GuestAddr self, GuestAddr, uint32_t position, uint32_t) {
-  if (std::optional<UiTableRow> r = rec(env, self).selected_row)
+  if (std::optional<UiTableRow> r = ui_ext_table_view(env, self).selected_row)
     ui_table_view_scroll_to_row(env, self, r->section, r->row, position);
 }
 

@@ -26,12 +26,10 @@ namespace vh {
 
 namespace {
 
-UiTableViewState& rec(Environment& env, GuestAddr t) { return ui_ext_table_view(env, t); }
-
 float frame_height(Environment& env, GuestAddr view) { return view ? ui_view_frame(env, view).size.height : 0.0f; }
 
 std::optional<GuestAddr> placed_cell(Environment& env, GuestAddr t, UiTableRow row) {
-  for (const UiTableViewVisibleCell& c : rec(env, t).visible_cells)
+  for (const UiTableViewVisibleCell& c : ui_ext_table_view(env, t).visible_cells)
     if (c.section == row.section && c.row == row.row) return c.cell;
   return std::nullopt;
 }
@@ -105,7 +103,7 @@ void UITableView_layoutSubviews(Environment& env, GuestAddr self, GuestAddr) { u
 
 GuestAddr UITableView_dequeueReusableCellWithIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr id) {
   std::string key = id ? ns_string_to_utf8(env, id) : std::string();
-  auto& pool = rec(env, self).reuse_pool;
+  auto& pool = ui_ext_table_view(env, self).reuse_pool;
   auto it = pool.find(key);
   if (it == pool.end() || it->second.empty()) {
     GuestAddr made = ui_table_view_cell_from_nib(env, self, key);
@@ -122,7 +120,7 @@ GuestAddr UITableView_cellForRowAtIndexPath(Environment& env, GuestAddr self, Gu
 }
 
 GuestAddr UITableView_indexPathForCell(Environment& env, GuestAddr self, GuestAddr, GuestAddr cell) {
-  for (const UiTableViewVisibleCell& c : rec(env, self).visible_cells)
+  for (const UiTableViewVisibleCell& c : ui_ext_table_view(env, self).visible_cells)
     if (c.cell == cell) return ui_index_path_new(env, c.section, c.row);
   return 0;
 }
@@ -134,12 +132,12 @@ GuestAddr UITableView_indexPathForRowAtPoint(Environment& env, GuestAddr self, G
 
 GuestAddr UITableView_visibleCells(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> cells;
-  for (const UiTableViewVisibleCell& c : rec(env, self).visible_cells) cells.push_back(c.cell);
+  for (const UiTableViewVisibleCell& c : ui_ext_table_view(env, self).visible_cells) cells.push_back(c.cell);
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), cells));
 }
 
 GuestAddr UITableView_indexPathsForVisibleRows(Environment& env, GuestAddr self, GuestAddr) {
-  std::vector<UiTableViewVisibleCell> list = rec(env, self).visible_cells;
+  std::vector<UiTableViewVisibleCell> list = ui_ext_table_view(env, self).visible_cells;
   std::vector<GuestAddr> paths;
   for (const UiTableViewVisibleCell& c : list) paths.push_back(ui_index_path_new(env, c.section, c.row));
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), paths));
@@ -178,7 +176,7 @@ std::span<const HostMethod> ui_table_view_layout_methods() { return kTableviewLa
 void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
   CGRect b = tv_bounds(env, t);
   float top = b.origin.y, bottom = top + b.size.height, W = b.size.width;
-  const UiTableViewState& s0 = rec(env, t);
+  const UiTableViewState& s0 = ui_ext_table_view(env, t);
   GuestAddr data_source = s0.data_source, header = s0.table_header_view, footer = s0.table_footer_view;
   std::optional<UiTableRow> selected = s0.selected_row;
   bool separators = s0.separator_style != 0;
@@ -191,7 +189,7 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
       selected, s0.separator_style};
   ui_table_view_place_background(env, t);
   if (s0.laid_out == inputs) return;
-  rec(env, t).laid_out = inputs;  // as taken now: a change made by guest code during the pass runs the next one
+  ui_ext_table_view(env, t).laid_out = inputs;  // as taken now: a change made by guest code during the pass runs the next one
   UiTablePlacement place = ui_table_place(s0.sections, header_h, top, bottom, W);
   struct HeaderContent {
     std::optional<std::string> title;
@@ -207,8 +205,8 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
   auto front_views = [&](bool with_cells) {
     std::vector<GuestAddr> out;
     if (with_cells)
-      for (const UiTableViewVisibleCell& c : rec(env, t).visible_cells) out.push_back(c.cell);
-    for (const UiTablePlacedHeaderView& h : rec(env, t).placed_header_views) out.push_back(h.view);
+      for (const UiTableViewVisibleCell& c : ui_ext_table_view(env, t).visible_cells) out.push_back(c.cell);
+    for (const UiTablePlacedHeaderView& h : ui_ext_table_view(env, t).placed_header_views) out.push_back(h.view);
     return out;
   };
   if (header) {
@@ -228,11 +226,11 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
                                });
     return it != place.rows.end() && it->section == sec && it->row == row;
   };
-  std::vector<UiTableViewVisibleCell> old = std::exchange(rec(env, t).visible_cells, {});
+  std::vector<UiTableViewVisibleCell> old = std::exchange(ui_ext_table_view(env, t).visible_cells, {});
   std::vector<UiTableViewVisibleCell> kept;
   std::vector<GuestAddr> gone;
   for (const UiTableViewVisibleCell& c : old) (visible(c.section, c.row) ? kept.push_back(c) : gone.push_back(c.cell));
-  rec(env, t).visible_cells = std::move(kept);
+  ui_ext_table_view(env, t).visible_cells = std::move(kept);
   for (GuestAddr cell : gone) ui_table_view_recycle_cell(env, t, cell);
 
   for (const UiTablePlacedRow& p : place.rows) {
@@ -244,14 +242,14 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
       cell = tv_send(env, data_source, "tableView:cellForRowAtIndexPath:", {t, path});
       if (!cell) env_guest_crash(env, "UITableView dataSource returned a nil cell from tableView:cellForRowAtIndexPath:");
       objc_retain(env, cell);
-      GuestAddr delegate = rec(env, t).delegate;
+      GuestAddr delegate = ui_ext_table_view(env, t).delegate;
       if (ui_table_implements(env, delegate, "tableView:willDisplayCell:forRowAtIndexPath:"))
         tv_send(env, delegate, "tableView:willDisplayCell:forRowAtIndexPath:", {t, cell, path});
-      rec(env, t).visible_cells.push_back({p.section, p.row, cell});
+      ui_ext_table_view(env, t).visible_cells.push_back({p.section, p.row, cell});
     }
     ui_view_set_frame(env, cell, p.rect);
     ui_ext_table_view_cell(env, cell).table_draws_separators = separators;
-    const std::vector<UiTableViewSection>& sections = rec(env, t).sections;
+    const std::vector<UiTableViewSection>& sections = ui_ext_table_view(env, t).sections;
     const uint32_t rows = p.section < sections.size() ? sections[p.section].row_count : 0;
     place_in_group(env, cell, grouped, p.row == 0, p.row + 1 >= rows);
     ui_table_view_cell_set_selected(env, cell, selected && *selected == UiTableRow{p.section, p.row});
@@ -260,7 +258,7 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
 
   // Section headers: the entry of a section whose view (the delegate's, or a label of the same
   // title) is still the one to show stays; the others leave and new ones come in front.
-  std::vector<UiTablePlacedHeaderView> old_headers = std::exchange(rec(env, t).placed_header_views, {});
+  std::vector<UiTablePlacedHeaderView> old_headers = std::exchange(ui_ext_table_view(env, t).placed_header_views, {});
   std::vector<UiTablePlacedHeaderView> headers;
   for (size_t i = 0; i < place.headers.size(); ++i) {
     const HeaderContent& want = header_content[i];
@@ -289,7 +287,7 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
                                       : header_label(env, r, header_content[i].title.value_or(""), grouped);
     ui_view_set_frame(env, h.view, h.title && grouped ? grouped_title_rect(r) : r);
     attach(env, t, h.view, {});
-    rec(env, t).placed_header_views.push_back(h);
+    ui_ext_table_view(env, t).placed_header_views.push_back(h);
   }
 }
 
@@ -297,20 +295,20 @@ void ui_table_view_recycle_cell(Environment& env, GuestAddr t, GuestAddr cell) {
   ui_view_remove_from_superview(env, cell);
   const UiTableViewCellState* c = cell ? objc_record_peek<UiTableViewCellState>(env, cell) : nullptr;
   if (c && c->reuse_identifier) {
-    rec(env, t).reuse_pool[*c->reuse_identifier].push_back(cell);
+    ui_ext_table_view(env, t).reuse_pool[*c->reuse_identifier].push_back(cell);
     return;
   }
   objc_release(env, cell);
 }
 
 std::optional<CGRect> ui_table_view_row_rect(Environment& env, GuestAddr t, uint32_t section, uint32_t row) {
-  float header_h = frame_height(env, rec(env, t).table_header_view);
-  return ui_table_row_rect_in(rec(env, t).sections, header_h, section, row, tv_bounds(env, t).size.width);
+  float header_h = frame_height(env, ui_ext_table_view(env, t).table_header_view);
+  return ui_table_row_rect_in(ui_ext_table_view(env, t).sections, header_h, section, row, tv_bounds(env, t).size.width);
 }
 
 std::optional<UiTableRow> ui_table_view_row_at_y(Environment& env, GuestAddr t, float y) {
-  float header_h = frame_height(env, rec(env, t).table_header_view);
-  return ui_table_row_at_y_in(rec(env, t).sections, header_h, y);
+  float header_h = frame_height(env, ui_ext_table_view(env, t).table_header_view);
+  return ui_table_row_at_y_in(ui_ext_table_view(env, t).sections, header_h, y);
 }
 
 void ui_table_view_scroll_to_row(Environment& env, GuestAddr t, uint32_t section, uint32_t row, uint32_t position) {

@@ -13,16 +13,14 @@ namespace vh {
 
 namespace {
 
-UiTableViewState& rec(Environment& env, GuestAddr t) { return ui_ext_table_view(env, t); }
-
 bool UITableView_allowsSelection(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).allows_selection;
+  return ui_ext_table_view(env, self).allows_selection;
 }
 void UITableView_setAllowsSelection(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  rec(env, self).allows_selection = (v & 0xFF) != 0;
+  ui_ext_table_view(env, self).allows_selection = (v & 0xFF) != 0;
 }
 GuestAddr UITableView_indexPathForSelectedRow(Environment& env, GuestAddr self, GuestAddr) {
-  std::optional<UiTableRow> r = rec(env, self).selected_row;
+  std::optional<UiTableRow> r = ui_ext_table_view(env, self).selected_row;
   return r ? ui_index_path_new(env, r->section, r->row) : 0;
 }
 void UITableView_selectRow(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, uint32_t,
@@ -36,7 +34,7 @@ void UITableView_selectRow(Environment& env, GuestAddr self, GuestAddr, GuestAdd
   if (position != 0) ui_table_view_scroll_to_row(env, self, r.section, r.row, position);
 }
 void UITableView_deselectRow(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, uint32_t) {
-  std::optional<UiTableRow> sel = rec(env, self).selected_row;
+  std::optional<UiTableRow> sel = ui_ext_table_view(env, self).selected_row;
   if (sel && *sel == ui_index_path_section_row(env, path)) ui_table_view_set_selected_row(env, self, std::nullopt);
 }
 
@@ -55,25 +53,25 @@ void UITableView_touchesBegan(Environment& env, GuestAddr self, GuestAddr, Guest
   std::optional<TouchPoints> p = touch_points(env, self, touches);
   if (!p) return;
   ui_scroll_view_touch_began(env, self, p->viewport);
-  rec(env, self).pressed_row = ui_table_view_row_at_y(env, self, p->own.y);
+  ui_ext_table_view(env, self).pressed_row = ui_table_view_row_at_y(env, self, p->own.y);
 }
 void UITableView_touchesMoved(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr) {
   std::optional<TouchPoints> p = touch_points(env, self, touches);
   if (!p) return;
-  if (ui_scroll_view_touch_moved(env, self, p->viewport)) rec(env, self).pressed_row.reset();
+  if (ui_scroll_view_touch_moved(env, self, p->viewport)) ui_ext_table_view(env, self).pressed_row.reset();
 }
 void UITableView_touchesCancelled(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
   ui_scroll_view_touch_ended(env, self);
-  rec(env, self).pressed_row.reset();
+  ui_ext_table_view(env, self).pressed_row.reset();
 }
 
 bool implements(Environment& env, GuestAddr g, const char* sel) { return ui_table_implements(env, g, sel); }
 
 void UITableView_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
   bool dragged = ui_scroll_view_touch_ended(env, self);
-  std::optional<UiTableRow> q = std::exchange(rec(env, self).pressed_row, std::nullopt);
-  if (dragged || !q || !rec(env, self).allows_selection) return;
-  GuestAddr g = rec(env, self).delegate;
+  std::optional<UiTableRow> q = std::exchange(ui_ext_table_view(env, self).pressed_row, std::nullopt);
+  if (dragged || !q || !ui_ext_table_view(env, self).allows_selection) return;
+  GuestAddr g = ui_ext_table_view(env, self).delegate;
   GuestAddr p0 = ui_index_path_new(env, q->section, q->row);
   UiTableRow r = *q;
   if (implements(env, g, "tableView:willSelectRowAtIndexPath:")) {
@@ -81,7 +79,7 @@ void UITableView_touchesEnded(Environment& env, GuestAddr self, GuestAddr, Guest
     if (!answer) return;
     r = ui_index_path_section_row(env, answer);
   }
-  std::optional<UiTableRow> o = rec(env, self).selected_row;
+  std::optional<UiTableRow> o = ui_ext_table_view(env, self).selected_row;
   if (!o || *o == r) {
     ui_table_view_set_selected_row(env, self, r);
     if (!g) return;
@@ -121,8 +119,8 @@ constexpr HostMethod kTableviewSelectMethods[] = {
 std::span<const HostMethod> ui_table_view_select_methods() { return kTableviewSelectMethods; }
 
 void ui_table_view_set_selected_row(Environment& env, GuestAddr t, std::optional<UiTableRow> row) {
-  std::optional<UiTableRow> old = std::exchange(rec(env, t).selected_row, row);
-  std::vector<UiTableViewVisibleCell> cells = rec(env, t).visible_cells;
+  std::optional<UiTableRow> old = std::exchange(ui_ext_table_view(env, t).selected_row, row);
+  std::vector<UiTableViewVisibleCell> cells = ui_ext_table_view(env, t).visible_cells;
   for (const UiTableViewVisibleCell& c : cells) {
     UiTableRow at{c.section, c.row};
     if (row && *row == at)

@@ -33,8 +33,6 @@ namespace vh {
 
 namespace {
 
-UiTextInputState& rec(Environment& env, GuestAddr self) { return ui_ext_text_input(env, self); }
-
 void post(Environment& env, std::string_view name, GuestAddr object) {
   ns_notification_center_post(env, ns_notification_new_autoreleased(env, ns_string_intern(env, name), object, 0));
 }
@@ -42,32 +40,32 @@ void post(Environment& env, std::string_view name, GuestAddr object) {
 // ---- the property methods ----
 
 GuestAddr UITextInput_text(Environment& env, GuestAddr self, GuestAddr) {
-  std::string text = rec(env, self).text;
+  std::string text = ui_ext_text_input(env, self).text;
   return ns_string_new_autoreleased(env, text);
 }
 
 template <auto F>
 auto get_field(Environment& env, GuestAddr self, GuestAddr) {
-  return rec(env, self).*F;
+  return ui_ext_text_input(env, self).*F;
 }
 // Stores a word or a BOOL's low byte; marks the view for display when kMark.
 template <int32_t UiTextInputState::*F, bool kMark = true>
 void set_int(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
   if (const UiTextInputState* now = objc_record_peek<UiTextInputState>(env, self); now && now->*F == v) return;
-  rec(env, self).*F = v;
+  ui_ext_text_input(env, self).*F = v;
   if (kMark) ui_mark_for_display(env, self);
 }
 template <bool UiTextInputState::*F>
 void set_flag(Environment& env, GuestAddr self, GuestAddr, bool v) {
   if (const UiTextInputState* now = objc_record_peek<UiTextInputState>(env, self); now && now->*F == v) return;
-  rec(env, self).*F = v;
+  ui_ext_text_input(env, self).*F = v;
   ui_mark_for_display(env, self);
 }
 template <GuestAddr UiTextInputState::*F>
 void set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAddr v) {
   if (const UiTextInputState* now = objc_record_peek<UiTextInputState>(env, self); now && now->*F == v) return;
   if (v) objc_retain(env, v);
-  UiTextInputState& r = rec(env, self);
+  UiTextInputState& r = ui_ext_text_input(env, self);
   GuestAddr old = r.*F;
   r.*F = v;
   if (old) objc_release(env, old);
@@ -75,11 +73,11 @@ void set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAddr v) {
 }
 
 void UITextInput_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  UiTextInputState& r = rec(env, self);
+  UiTextInputState& r = ui_ext_text_input(env, self);
   r.delegate = delegate;
   if (r.is_text_view) ui_ext_scroll_view(env, self).delegate = delegate;
 }
-bool UITextInput_hasText(Environment& env, GuestAddr self, GuestAddr) { return !rec(env, self).text.empty(); }
+bool UITextInput_hasText(Environment& env, GuestAddr self, GuestAddr) { return !ui_ext_text_input(env, self).text.empty(); }
 bool UITextInput_canBecomeFirstResponder(Environment&, GuestAddr, GuestAddr) { return true; }
 bool UITextInput_becomeFirstResponder(Environment& env, GuestAddr self, GuestAddr) {
   return ui_text_input_begin_editing(env, self);
@@ -89,18 +87,18 @@ bool UITextInput_resignFirstResponder(Environment& env, GuestAddr self, GuestAdd
 }
 
 GuestAddr UITextField_placeholder(Environment& env, GuestAddr self, GuestAddr) {
-  std::optional<std::string> p = rec(env, self).placeholder;
+  std::optional<std::string> p = ui_ext_text_input(env, self).placeholder;
   return p ? ns_string_new_autoreleased(env, *p) : 0;
 }
 void UITextField_setPlaceholder(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
   std::optional<std::string> p;
   if (text) p = ns_string_to_utf8(env, text);
   if (const UiTextInputState* now = objc_record_peek<UiTextInputState>(env, self); now && now->placeholder == p) return;
-  rec(env, self).placeholder = std::move(p);
+  ui_ext_text_input(env, self).placeholder = std::move(p);
   ui_mark_for_display(env, self);
 }
 void UITextField_setMinimumFontSize(Environment& env, GuestAddr self, GuestAddr, float size) {
-  rec(env, self).minimum_font_size = size;
+  ui_ext_text_input(env, self).minimum_font_size = size;
 }
 
 // ---- touches ----
@@ -114,21 +112,21 @@ CGPoint viewport_point(Environment& env, GuestAddr view, GuestAddr touches) {
 }
 
 void UITextInput_touchesBegan(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr) {
-  if (!rec(env, self).is_text_view) return;
+  if (!ui_ext_text_input(env, self).is_text_view) return;
   ui_scroll_view_touch_began(env, self, viewport_point(env, self, touches));
 }
 void UITextInput_touchesMoved(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr) {
-  if (!rec(env, self).is_text_view) return;
+  if (!ui_ext_text_input(env, self).is_text_view) return;
   ui_scroll_view_touch_moved(env, self, viewport_point(env, self, touches));
 }
 void UITextInput_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
-  if (rec(env, self).is_text_view && ui_scroll_view_touch_ended(env, self)) return;
+  if (ui_ext_text_input(env, self).is_text_view && ui_scroll_view_touch_ended(env, self)) return;
   const UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), self);
   if (!v || !v->user_interaction_enabled) return;
-  const bool was_editing = rec(env, self).editing;
+  const bool was_editing = ui_ext_text_input(env, self).editing;
   // A text field focused by a touch types after its text, as on the phone.
-  if (ui_text_input_begin_editing(env, self) && !was_editing && !rec(env, self).is_text_view) {
-    UiTextInputState& r = rec(env, self);
+  if (ui_text_input_begin_editing(env, self) && !was_editing && !ui_ext_text_input(env, self).is_text_view) {
+    UiTextInputState& r = ui_ext_text_input(env, self);
     r.caret_position = int32_t(ns_utf16_length(r.text));
     ui_keyboard_update_shift(env);
   }
@@ -155,7 +153,7 @@ bool UIView_endEditing(Environment& env, GuestAddr self, GuestAddr, bool force) 
 
 GuestAddr UITextField_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
   GuestAddr obj = ui_class_super_send(env, "UIControl", "initWithFrame:", self, ui_rect_words(frame)).first;
-  if (obj) rec(env, obj).editable = true;
+  if (obj) ui_ext_text_input(env, obj).editable = true;
   return obj;
 }
 GuestAddr UITextField_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
@@ -171,7 +169,7 @@ void UITextField_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 GuestAddr UITextView_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
   GuestAddr obj = ui_class_super_send(env, "UIScrollView", "initWithFrame:", self, ui_rect_words(frame)).first;
   if (!obj) return 0;
-  UiTextInputState& r = rec(env, obj);
+  UiTextInputState& r = ui_ext_text_input(env, obj);
   r.is_text_view = true;
   r.editable = true;
   GuestAddr white = ui_color_new(env, objc_class_by_name(env, "UIColor"), {1, 1, 1, 1});
@@ -185,7 +183,7 @@ GuestAddr UITextView_initWithFrame(Environment& env, GuestAddr self, GuestAddr, 
 GuestAddr UITextView_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   ui_class_super_send(env, "UIScrollView", "initWithCoder:", self, {coder});
   ui_text_input_decode(env, self, coder);
-  rec(env, self).is_text_view = true;
+  ui_ext_text_input(env, self).is_text_view = true;
   if (UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), self)) v->content_mode = 3;
   ui_text_view_update_content_size(env, self);
   return self;
@@ -197,38 +195,36 @@ void UITextView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 
 // ---- the class tables ----
 
-using S = UiTextInputState;
-
 constexpr HostMethod kSharedMethods[] = {
     {"text", host_fn<&UITextInput_text>},
     {"setText:", host_fn<&UITextInput_setText>},
-    {"font", host_fn<&get_field<&S::font>>, HostCallKind::leaf},
-    {"setFont:", host_fn<&set_retained<&S::font>>},
-    {"textColor", host_fn<&get_field<&S::text_color>>, HostCallKind::leaf},
-    {"setTextColor:", host_fn<&set_retained<&S::text_color>>},
-    {"textAlignment", host_fn<&get_field<&S::text_alignment>>, HostCallKind::leaf},
-    {"setTextAlignment:", host_fn<&set_int<&S::text_alignment>>},
-    {"delegate", host_fn<&get_field<&S::delegate>>, HostCallKind::leaf},
+    {"font", host_fn<&get_field<&UiTextInputState::font>>, HostCallKind::leaf},
+    {"setFont:", host_fn<&set_retained<&UiTextInputState::font>>},
+    {"textColor", host_fn<&get_field<&UiTextInputState::text_color>>, HostCallKind::leaf},
+    {"setTextColor:", host_fn<&set_retained<&UiTextInputState::text_color>>},
+    {"textAlignment", host_fn<&get_field<&UiTextInputState::text_alignment>>, HostCallKind::leaf},
+    {"setTextAlignment:", host_fn<&set_int<&UiTextInputState::text_alignment>>},
+    {"delegate", host_fn<&get_field<&UiTextInputState::delegate>>, HostCallKind::leaf},
     {"setDelegate:", host_fn<&UITextInput_setDelegate>},
-    {"isEditing", host_fn<&get_field<&S::editing>>, HostCallKind::leaf},
-    {"isSecureTextEntry", host_fn<&get_field<&S::secure_text_entry>>, HostCallKind::leaf},
-    {"setSecureTextEntry:", host_fn<&set_flag<&S::secure_text_entry>>},
-    {"keyboardType", host_fn<&get_field<&S::keyboard_type>>, HostCallKind::leaf},
-    {"setKeyboardType:", host_fn<&set_int<&S::keyboard_type>>},
-    {"returnKeyType", host_fn<&get_field<&S::return_key_type>>, HostCallKind::leaf},
-    {"setReturnKeyType:", host_fn<&set_int<&S::return_key_type>>},
-    {"autocapitalizationType", host_fn<&get_field<&S::autocapitalization_type>>, HostCallKind::leaf},
-    {"setAutocapitalizationType:", host_fn<&set_int<&S::autocapitalization_type>>},
-    {"autocorrectionType", host_fn<&get_field<&S::autocorrection_type>>, HostCallKind::leaf},
-    {"setAutocorrectionType:", host_fn<&set_int<&S::autocorrection_type>>},
-    {"keyboardAppearance", host_fn<&get_field<&S::keyboard_appearance>>, HostCallKind::leaf},
-    {"setKeyboardAppearance:", host_fn<&set_int<&S::keyboard_appearance>>},
-    {"enablesReturnKeyAutomatically", host_fn<&get_field<&S::enables_return_key_automatically>>, HostCallKind::leaf},
-    {"setEnablesReturnKeyAutomatically:", host_fn<&set_flag<&S::enables_return_key_automatically>>},
-    {"inputView", host_fn<&get_field<&S::input_view>>, HostCallKind::leaf},
-    {"setInputView:", host_fn<&set_retained<&S::input_view>>},
-    {"inputAccessoryView", host_fn<&get_field<&S::input_accessory_view>>, HostCallKind::leaf},
-    {"setInputAccessoryView:", host_fn<&set_retained<&S::input_accessory_view>>},
+    {"isEditing", host_fn<&get_field<&UiTextInputState::editing>>, HostCallKind::leaf},
+    {"isSecureTextEntry", host_fn<&get_field<&UiTextInputState::secure_text_entry>>, HostCallKind::leaf},
+    {"setSecureTextEntry:", host_fn<&set_flag<&UiTextInputState::secure_text_entry>>},
+    {"keyboardType", host_fn<&get_field<&UiTextInputState::keyboard_type>>, HostCallKind::leaf},
+    {"setKeyboardType:", host_fn<&set_int<&UiTextInputState::keyboard_type>>},
+    {"returnKeyType", host_fn<&get_field<&UiTextInputState::return_key_type>>, HostCallKind::leaf},
+    {"setReturnKeyType:", host_fn<&set_int<&UiTextInputState::return_key_type>>},
+    {"autocapitalizationType", host_fn<&get_field<&UiTextInputState::autocapitalization_type>>, HostCallKind::leaf},
+    {"setAutocapitalizationType:", host_fn<&set_int<&UiTextInputState::autocapitalization_type>>},
+    {"autocorrectionType", host_fn<&get_field<&UiTextInputState::autocorrection_type>>, HostCallKind::leaf},
+    {"setAutocorrectionType:", host_fn<&set_int<&UiTextInputState::autocorrection_type>>},
+    {"keyboardAppearance", host_fn<&get_field<&UiTextInputState::keyboard_appearance>>, HostCallKind::leaf},
+    {"setKeyboardAppearance:", host_fn<&set_int<&UiTextInputState::keyboard_appearance>>},
+    {"enablesReturnKeyAutomatically", host_fn<&get_field<&UiTextInputState::enables_return_key_automatically>>, HostCallKind::leaf},
+    {"setEnablesReturnKeyAutomatically:", host_fn<&set_flag<&UiTextInputState::enables_return_key_automatically>>},
+    {"inputView", host_fn<&get_field<&UiTextInputState::input_view>>, HostCallKind::leaf},
+    {"setInputView:", host_fn<&set_retained<&UiTextInputState::input_view>>},
+    {"inputAccessoryView", host_fn<&get_field<&UiTextInputState::input_accessory_view>>, HostCallKind::leaf},
+    {"setInputAccessoryView:", host_fn<&set_retained<&UiTextInputState::input_accessory_view>>},
     {"hasText", host_fn<&UITextInput_hasText>, HostCallKind::leaf},
     {"isFirstResponder", host_fn<&UIResponder_isFirstResponder>, HostCallKind::leaf},
     {"canBecomeFirstResponder", host_fn<&UITextInput_canBecomeFirstResponder>, HostCallKind::leaf},
@@ -249,29 +245,29 @@ constexpr HostMethod kTextFieldMethods[] = {
     {"drawRect:", host_fn<&UITextField_drawRect>},
     {"placeholder", host_fn<&UITextField_placeholder>},
     {"setPlaceholder:", host_fn<&UITextField_setPlaceholder>},
-    {"borderStyle", host_fn<&get_field<&S::border_style>>, HostCallKind::leaf},
-    {"setBorderStyle:", host_fn<&set_int<&S::border_style>>},
-    {"clearButtonMode", host_fn<&get_field<&S::clear_button_mode>>, HostCallKind::leaf},
-    {"setClearButtonMode:", host_fn<&set_int<&S::clear_button_mode>>},
-    {"clearsOnBeginEditing", host_fn<&get_field<&S::clears_on_begin_editing>>, HostCallKind::leaf},
-    {"setClearsOnBeginEditing:", host_fn<&set_flag<&S::clears_on_begin_editing>>},
-    {"background", host_fn<&get_field<&S::background>>, HostCallKind::leaf},
-    {"setBackground:", host_fn<&set_retained<&S::background>>},
-    {"adjustsFontSizeToFitWidth", host_fn<&get_field<&S::adjusts_font_size_to_fit_width>>, HostCallKind::leaf},
-    {"setAdjustsFontSizeToFitWidth:", host_fn<&set_flag<&S::adjusts_font_size_to_fit_width>>},
-    {"minimumFontSize", host_fn<&get_field<&S::minimum_font_size>>, HostCallKind::leaf},
+    {"borderStyle", host_fn<&get_field<&UiTextInputState::border_style>>, HostCallKind::leaf},
+    {"setBorderStyle:", host_fn<&set_int<&UiTextInputState::border_style>>},
+    {"clearButtonMode", host_fn<&get_field<&UiTextInputState::clear_button_mode>>, HostCallKind::leaf},
+    {"setClearButtonMode:", host_fn<&set_int<&UiTextInputState::clear_button_mode>>},
+    {"clearsOnBeginEditing", host_fn<&get_field<&UiTextInputState::clears_on_begin_editing>>, HostCallKind::leaf},
+    {"setClearsOnBeginEditing:", host_fn<&set_flag<&UiTextInputState::clears_on_begin_editing>>},
+    {"background", host_fn<&get_field<&UiTextInputState::background>>, HostCallKind::leaf},
+    {"setBackground:", host_fn<&set_retained<&UiTextInputState::background>>},
+    {"adjustsFontSizeToFitWidth", host_fn<&get_field<&UiTextInputState::adjusts_font_size_to_fit_width>>, HostCallKind::leaf},
+    {"setAdjustsFontSizeToFitWidth:", host_fn<&set_flag<&UiTextInputState::adjusts_font_size_to_fit_width>>},
+    {"minimumFontSize", host_fn<&get_field<&UiTextInputState::minimum_font_size>>, HostCallKind::leaf},
     {"setMinimumFontSize:", host_fn<&UITextField_setMinimumFontSize>, HostCallKind::leaf},
-    {"disabledBackground", host_fn<&get_field<&S::disabled_background>>, HostCallKind::leaf},
-    {"setDisabledBackground:", host_fn<&set_retained<&S::disabled_background>>},
-    {"spellCheckingType", host_fn<&get_field<&S::spell_checking_type>>, HostCallKind::leaf},
-    {"setSpellCheckingType:", host_fn<&set_int<&S::spell_checking_type, false>>, HostCallKind::leaf},
-    {"leftView", host_fn<&get_field<&S::left_view>>, HostCallKind::leaf},
+    {"disabledBackground", host_fn<&get_field<&UiTextInputState::disabled_background>>, HostCallKind::leaf},
+    {"setDisabledBackground:", host_fn<&set_retained<&UiTextInputState::disabled_background>>},
+    {"spellCheckingType", host_fn<&get_field<&UiTextInputState::spell_checking_type>>, HostCallKind::leaf},
+    {"setSpellCheckingType:", host_fn<&set_int<&UiTextInputState::spell_checking_type, false>>, HostCallKind::leaf},
+    {"leftView", host_fn<&get_field<&UiTextInputState::left_view>>, HostCallKind::leaf},
     {"setLeftView:", host_fn<&UITextField_setLeftView>},
-    {"rightView", host_fn<&get_field<&S::right_view>>, HostCallKind::leaf},
+    {"rightView", host_fn<&get_field<&UiTextInputState::right_view>>, HostCallKind::leaf},
     {"setRightView:", host_fn<&UITextField_setRightView>},
-    {"leftViewMode", host_fn<&get_field<&S::left_view_mode>>, HostCallKind::leaf},
+    {"leftViewMode", host_fn<&get_field<&UiTextInputState::left_view_mode>>, HostCallKind::leaf},
     {"setLeftViewMode:", host_fn<&UITextField_setLeftViewMode>},
-    {"rightViewMode", host_fn<&get_field<&S::right_view_mode>>, HostCallKind::leaf},
+    {"rightViewMode", host_fn<&get_field<&UiTextInputState::right_view_mode>>, HostCallKind::leaf},
     {"setRightViewMode:", host_fn<&UITextField_setRightViewMode>},
     {"layoutSubviews", host_fn<&UITextField_layoutSubviews>},
     {"sizeThatFits:", host_fn<&UITextField_sizeThatFits>},
@@ -291,15 +287,15 @@ constexpr HostMethod kTextViewMethods[] = {
     {"initWithCoder:", host_fn<&UITextView_initWithCoder>},
     {"dealloc", host_fn<&UITextView_dealloc>},
     {"drawRect:", host_fn<&UITextView_drawRect>},
-    {"isEditable", host_fn<&get_field<&S::editable>>, HostCallKind::leaf},
-    {"setEditable:", host_fn<&set_flag<&S::editable>>},
+    {"isEditable", host_fn<&get_field<&UiTextInputState::editable>>, HostCallKind::leaf},
+    {"setEditable:", host_fn<&set_flag<&UiTextInputState::editable>>},
     {"selectedRange", host_fn<&UITextView_selectedRange>, HostCallKind::leaf},
     {"setSelectedRange:", host_fn<&UITextView_setSelectedRange>},
     {"scrollRangeToVisible:", host_fn<&UITextView_scrollRangeToVisible>},
-    {"dataDetectorTypes", host_fn<&get_field<&S::data_detector_types>>, HostCallKind::leaf},
+    {"dataDetectorTypes", host_fn<&get_field<&UiTextInputState::data_detector_types>>, HostCallKind::leaf},
     {"setDataDetectorTypes:", host_fn<&UITextView_setDataDetectorTypes>, HostCallKind::leaf},
-    {"spellCheckingType", host_fn<&get_field<&S::spell_checking_type>>, HostCallKind::leaf},
-    {"setSpellCheckingType:", host_fn<&set_int<&S::spell_checking_type, false>>, HostCallKind::leaf},
+    {"spellCheckingType", host_fn<&get_field<&UiTextInputState::spell_checking_type>>, HostCallKind::leaf},
+    {"setSpellCheckingType:", host_fn<&set_int<&UiTextInputState::spell_checking_type, false>>, HostCallKind::leaf},
 };
 
 constexpr HostClassDescriptor kTextinputClasses[] = {
@@ -332,7 +328,7 @@ GuestAddr ui_text_input_focused(Environment& env) {
 }
 
 uint32_t ui_text_input_clamped_caret(Environment& env, GuestAddr input) {
-  UiTextInputState& r = rec(env, input);
+  UiTextInputState& r = ui_ext_text_input(env, input);
   uint32_t caret = std::min(uint32_t(r.caret_position), ns_utf16_length(r.text));
   r.caret_position = int32_t(caret);
   return caret;
@@ -340,7 +336,7 @@ uint32_t ui_text_input_clamped_caret(Environment& env, GuestAddr input) {
 
 bool ui_text_input_ask_delegate(Environment& env, GuestAddr input, std::string_view selector,
                                 std::initializer_list<uint32_t> words) {
-  GuestAddr d = rec(env, input).delegate;
+  GuestAddr d = ui_ext_text_input(env, input).delegate;
   if (!objc_responds_to_selector_named(env, d, selector)) return true;
   std::vector<uint32_t> args{input};
   args.insert(args.end(), words.begin(), words.end());
@@ -348,16 +344,16 @@ bool ui_text_input_ask_delegate(Environment& env, GuestAddr input, std::string_v
 }
 
 void ui_text_input_tell_delegate(Environment& env, GuestAddr input, std::string_view selector) {
-  GuestAddr d = rec(env, input).delegate;
+  GuestAddr d = ui_ext_text_input(env, input).delegate;
   if (objc_responds_to_selector_named(env, d, selector)) objc_send_message(env, d, objc_intern_selector(env, selector), {input});
 }
 
 std::string ui_text_input_selector(Environment& env, GuestAddr input, std::string_view suffix) {
-  return std::string(rec(env, input).is_text_view ? "textView" : "textField") + std::string(suffix);
+  return std::string(ui_ext_text_input(env, input).is_text_view ? "textView" : "textField") + std::string(suffix);
 }
 
 GuestAddr ui_text_input_font(Environment& env, GuestAddr input) {
-  const UiTextInputState& r = rec(env, input);
+  const UiTextInputState& r = ui_ext_text_input(env, input);
   if (r.font) return r.font;
   float size = r.is_text_view ? 12.0f : 17.0f;
   const uint32_t word = std::bit_cast<uint32_t>(size);
@@ -365,7 +361,7 @@ GuestAddr ui_text_input_font(Environment& env, GuestAddr input) {
 }
 
 void ui_text_input_report(Environment& env, GuestAddr input, uint32_t field_events, std::string_view suffix) {
-  bool view = rec(env, input).is_text_view;
+  bool view = ui_ext_text_input(env, input).is_text_view;
   if (!view) ui_control_send_actions(env, input, field_events, 0);
   post(env, std::string(view ? "UITextView" : "UITextField") + std::string(suffix), input);
 }
@@ -374,7 +370,7 @@ void ui_text_input_report(Environment& env, GuestAddr input, uint32_t field_even
 
 bool ui_text_input_begin_editing(Environment& env, GuestAddr input) {
   {
-    const UiTextInputState& r = rec(env, input);
+    const UiTextInputState& r = ui_ext_text_input(env, input);
     if (r.editing) return true;
     if (r.is_text_view && !r.editable) return false;
   }
@@ -382,7 +378,7 @@ bool ui_text_input_begin_editing(Environment& env, GuestAddr input) {
   GuestAddr f = uikit_state(env).first_responder;
   if (f && f != input && (objc_send_named(env, f, "resignFirstResponder") & 0xFF) == 0) return false;
   uikit_state(env).first_responder = input;
-  UiTextInputState& r = rec(env, input);
+  UiTextInputState& r = ui_ext_text_input(env, input);
   r.editing = true;
   if (r.clears_on_begin_editing) r.text.clear();
   ui_mark_for_display(env, input);
@@ -395,10 +391,10 @@ bool ui_text_input_begin_editing(Environment& env, GuestAddr input) {
 }
 
 bool ui_text_input_end_editing(Environment& env, GuestAddr input, bool force) {
-  if (!rec(env, input).editing) return true;
+  if (!ui_ext_text_input(env, input).editing) return true;
   if (!force && !ui_text_input_ask_delegate(env, input, ui_text_input_selector(env, input, "ShouldEndEditing:")))
     return false;
-  rec(env, input).editing = false;
+  ui_ext_text_input(env, input).editing = false;
   if (uikit_state(env).first_responder == input) uikit_state(env).first_responder = 0;
   ui_mark_for_display(env, input);
   ui_text_field_side_views_changed(env, input);
@@ -428,7 +424,7 @@ void ui_text_input_decode(Environment& env, GuestAddr input, GuestAddr coder) {
   int32_t capitalization = integer("UIAutocapitalizationType"), correction = integer("UIAutocorrectionType");
   bool adjusts = ui_nib_flag(env, coder, "UIAdjustsFontSizeToFit", false);
   float minimum = ui_nib_number(env, coder, "UIMinimumFontSize", 0.0f);
-  UiTextInputState& r = rec(env, input);
+  UiTextInputState& r = ui_ext_text_input(env, input);
   GuestAddr old_font = r.font, old_color = r.text_color;
   r.text = std::move(text);
   r.placeholder = std::move(placeholder);

@@ -26,8 +26,6 @@ namespace vh {
 
 namespace {
 
-UiTextInputState& rec(Environment& env, GuestAddr self) { return ui_ext_text_input(env, self); }
-
 bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 
@@ -57,11 +55,11 @@ std::string ui_text_utf16_prefix(std::string_view utf8, uint32_t units) {
 void ui_text_input_replace(Environment& env, GuestAddr input, uint32_t location, uint32_t length,
                            std::string_view replacement) {
   GuestAddr s = objc_autorelease(env, ns_string_from_utf8(env, replacement));
-  bool view = rec(env, input).is_text_view;
+  bool view = ui_ext_text_input(env, input).is_text_view;
   const char* question = view ? "textView:shouldChangeTextInRange:replacementText:"
                               : "textField:shouldChangeCharactersInRange:replacementString:";
   if (!ui_text_input_ask_delegate(env, input, question, {location, length, s})) return;
-  UiTextInputState& r = rec(env, input);
+  UiTextInputState& r = ui_ext_text_input(env, input);
   uint32_t n = ns_utf16_length(r.text);
   uint32_t a = std::min(location, n);
   uint32_t b = uint32_t(std::min<uint64_t>(uint64_t(a) + length, n));
@@ -69,7 +67,7 @@ void ui_text_input_replace(Environment& env, GuestAddr input, uint32_t location,
   r.caret_position = int32_t(a + ns_utf16_length(replacement));
   ui_mark_for_display(env, input);
   if (input == ui_text_input_focused(env)) ui_keyboard_update_shift(env);
-  if (rec(env, input).is_text_view) {
+  if (ui_ext_text_input(env, input).is_text_view) {
     ui_text_view_update_content_size(env, input);
     ui_text_input_tell_delegate(env, input, "textViewDidChange:");
   }
@@ -86,12 +84,12 @@ void ui_text_input_insert_text(Environment& env, const std::string& text) {
 void ui_text_input_key_command(Environment& env, uint8_t key) {
   GuestAddr input = ui_text_input_focused(env);
   if (!input) return;
-  UiTextInputState& r = rec(env, input);
+  UiTextInputState& r = ui_ext_text_input(env, input);
   std::u16string u = ns_utf16_units(r.text);
   uint32_t len = uint32_t(u.size());
   uint32_t c = std::min(uint32_t(r.caret_position), len);
   auto move_caret = [&](uint32_t to) {
-    rec(env, input).caret_position = int32_t(to);
+    ui_ext_text_input(env, input).caret_position = int32_t(to);
     ui_mark_for_display(env, input);
     ui_keyboard_update_shift(env);
   };
@@ -160,7 +158,7 @@ void ui_text_input_caret_redraw(Environment& env) {
 void ui_text_view_update_content_size(Environment& env, GuestAddr view) {
   float w = bounds_of(env, view).size.width;
   GuestAddr font = ui_text_input_font(env, view);
-  std::string text = rec(env, view).text;
+  std::string text = ui_ext_text_input(env, view).text;
   size_t lines = ui_text_wrap(env, text, font, std::max(w - 16, 1.0f)).size();
   float h = ui_text_measure(env, "Ag", font).line_height;
   ui_ext_scroll_view(env, view).content_size = {w, h * float(lines) + 16};
@@ -170,7 +168,7 @@ void ui_text_view_update_content_size(Environment& env, GuestAddr view) {
 
 void UITextInput_setText(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
   std::string t = ns_string_to_utf8(env, text);
-  UiTextInputState& r = rec(env, self);
+  UiTextInputState& r = ui_ext_text_input(env, self);
   r.caret_position = int32_t(ns_utf16_length(t));
   r.text = std::move(t);
   if (r.is_text_view) ui_text_view_update_content_size(env, self);
@@ -178,9 +176,9 @@ void UITextInput_setText(Environment& env, GuestAddr self, GuestAddr, GuestAddr 
 }
 
 void UITextInput_insertText(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
-  if (!rec(env, self).editing) return;
+  if (!ui_ext_text_input(env, self).editing) return;
   std::string t = ns_string_to_utf8(env, text);
-  ui_text_input_replace(env, self, ns_utf16_length(rec(env, self).text), 0, t);
+  ui_text_input_replace(env, self, ns_utf16_length(ui_ext_text_input(env, self).text), 0, t);
 }
 
 void UITextInput_deleteBackward(Environment& env, GuestAddr self, GuestAddr) {
@@ -192,7 +190,7 @@ NsRange UITextView_selectedRange(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 void UITextView_setSelectedRange(Environment& env, GuestAddr self, GuestAddr, NsRange range) {
-  UiTextInputState& r = rec(env, self);
+  UiTextInputState& r = ui_ext_text_input(env, self);
   r.caret_position = int32_t(std::min(range.location, ns_utf16_length(r.text)));
   ui_mark_for_display(env, self);
 }
@@ -202,7 +200,7 @@ void UITextView_scrollRangeToVisible(Environment& env, GuestAddr self, GuestAddr
   float x0 = b.origin.x, y0 = b.origin.y, ht = b.size.height;
   float wrap = std::max(b.size.width - 16, 1.0f);
   GuestAddr font = ui_text_input_font(env, self);
-  std::string prefix = ui_text_utf16_prefix(rec(env, self).text, range.location);
+  std::string prefix = ui_text_utf16_prefix(ui_ext_text_input(env, self).text, range.location);
   size_t n = ui_text_wrap(env, prefix, font, wrap).size();
   float h = ui_text_measure(env, "Ag", font).line_height;
   float top = float(n == 0 ? 0 : n - 1) * h + 8;

@@ -35,7 +35,6 @@ namespace vh {
 
 namespace {
 
-UiViewControllerState& rec(Environment& env, GuestAddr c) { return ui_ext_view_controller(env, c); }
 // Where a controller stands in the appearance messages the system has sent it.
 constexpr uint8_t kNotTold = 0, kAppearing = 1, kAppeared = 2, kDisappearing = 3, kDisappeared = 4;
 UiViewControllerState* peek(Environment& env, GuestAddr c) { return objc_record_peek_mut<UiViewControllerState>(env, c); }
@@ -68,7 +67,7 @@ bool on_parent_chain(Environment& env, GuestAddr start, GuestAddr c) {
   return false;
 }
 void remove_child(Environment& env, GuestAddr parent, GuestAddr child) {
-  std::vector<GuestAddr>& kids = rec(env, parent).child_view_controllers;
+  std::vector<GuestAddr>& kids = ui_ext_view_controller(env, parent).child_view_controllers;
   kids.erase(std::remove(kids.begin(), kids.end(), child), kids.end());
 }
 
@@ -87,7 +86,7 @@ void cover_presenter(Environment& env, GuestAddr p, GuestAddr c, GuestAddr windo
   const std::vector<GuestAddr>& in_window = ui_view_state(env, window).subviews;
   const auto at = std::find(in_window.begin(), in_window.end(), top);
   if (at == in_window.end() || top == core_view(env, c)) return;
-  UiViewControllerState& r = rec(env, c);
+  UiViewControllerState& r = ui_ext_view_controller(env, c);
   r.covered_index = uint32_t(at - in_window.begin());
   r.covered_view = objc_retain(env, top);
   r.covered_window = window;
@@ -95,7 +94,7 @@ void cover_presenter(Environment& env, GuestAddr p, GuestAddr c, GuestAddr windo
 }
 // At dismissal the covered view goes back to its place in its window (behind what came after it).
 void uncover_presenter(Environment& env, GuestAddr c) {
-  UiViewControllerState& r = rec(env, c);
+  UiViewControllerState& r = ui_ext_view_controller(env, c);
   const GuestAddr view = std::exchange(r.covered_view, 0);
   if (!view) return;
   const GuestAddr window = r.covered_window;
@@ -109,11 +108,11 @@ void uncover_presenter(Environment& env, GuestAddr c) {
 }
 
 void dismiss_bounded(Environment& env, GuestAddr x, bool animated, GuestAddr completion, uint32_t depth) {
-  GuestAddr p = rec(env, x).presented_view_controller ? x : rec(env, x).presenting_view_controller;
+  GuestAddr p = ui_ext_view_controller(env, x).presented_view_controller ? x : ui_ext_view_controller(env, x).presenting_view_controller;
   if (!p) return;
-  GuestAddr c = rec(env, p).presented_view_controller;
+  GuestAddr c = ui_ext_view_controller(env, p).presented_view_controller;
   if (!c) return;
-  if (rec(env, c).presented_view_controller && depth < kUiControllerChainLimit)
+  if (ui_ext_view_controller(env, c).presented_view_controller && depth < kUiControllerChainLimit)
     dismiss_bounded(env, c, false, 0, depth + 1);
   uncover_presenter(env, c);
   ui_controller_appearance(env, c, "viewWillDisappear:", animated);
@@ -122,8 +121,8 @@ void dismiss_bounded(Environment& env, GuestAddr x, bool animated, GuestAddr com
     const UiViewState* vs = objc_host_object_get_uiview(objc_runtime(env), v);
     if (vs && vs->superview) ui_view_remove_from_superview(env, v);
   }
-  rec(env, c).presenting_view_controller = 0;
-  rec(env, p).presented_view_controller = 0;
+  ui_ext_view_controller(env, c).presenting_view_controller = 0;
+  ui_ext_view_controller(env, p).presented_view_controller = 0;
   ui_controller_appearance(env, c, "viewDidDisappear:", animated);
   ui_controller_appearance(env, p, "viewDidAppear:", animated);
   objc_send_named(env, c, "release");
@@ -176,7 +175,7 @@ GuestAddr UIViewController_navigationItem(Environment& env, GuestAddr self, Gues
   return ui_view_controller_navigation_item(env, self);
 }
 GuestAddr UIViewController_tabBarItem(Environment& env, GuestAddr self, GuestAddr) {
-  if (GuestAddr item = rec(env, self).tab_bar_item) return item;
+  if (GuestAddr item = ui_ext_view_controller(env, self).tab_bar_item) return item;
   const UiViewControllerCoreState* c = objc_host_object_get_uiviewcontroller(objc_runtime(env), self);
   GuestAddr title = c ? c->title : 0;
   // A navigation controller without an item or a title of its own shows its root controller's
@@ -185,22 +184,22 @@ GuestAddr UIViewController_tabBarItem(Environment& env, GuestAddr self, GuestAdd
     if (GuestAddr root = ui_navigation_controller_root(env, self)) return objc_send_named(env, root, "tabBarItem");
   GuestAddr item = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "UITabBarItem"), "alloc"), "initWithTitle:image:tag:",
                         {title, 0, 0});
-  rec(env, self).tab_bar_item = item;
+  ui_ext_view_controller(env, self).tab_bar_item = item;
   return item;
 }
 void UIViewController_setTabBarItem(Environment& env, GuestAddr self, GuestAddr, GuestAddr item) {
   if (item) objc_send_named(env, item, "retain");
-  GuestAddr previous = rec(env, self).tab_bar_item;
-  rec(env, self).tab_bar_item = item;
+  GuestAddr previous = ui_ext_view_controller(env, self).tab_bar_item;
+  ui_ext_view_controller(env, self).tab_bar_item = item;
   if (previous) objc_send_named(env, previous, "release");
 }
 void UIViewController_addChild(Environment& env, GuestAddr self, GuestAddr, GuestAddr child) {
   if (!child) return;
-  const std::vector<GuestAddr>& kids = rec(env, self).child_view_controllers;
+  const std::vector<GuestAddr>& kids = ui_ext_view_controller(env, self).child_view_controllers;
   if (std::find(kids.begin(), kids.end(), child) != kids.end()) return;
   // A controller never becomes a child of itself or of one of its own descendants.
   if (on_parent_chain(env, self, child)) return;
-  const GuestAddr old_parent = rec(env, child).parent_view_controller;
+  const GuestAddr old_parent = ui_ext_view_controller(env, child).parent_view_controller;
   objc_send_named(env, child, "willMoveToParentViewController:", {self});
   ui_view_controller_set_moving(env, child, true, true);
   // The new parent's reference comes before the old parent's goes, so a child that only the old
@@ -210,20 +209,20 @@ void UIViewController_addChild(Environment& env, GuestAddr self, GuestAddr, Gues
     remove_child(env, old_parent, child);
     objc_send_named(env, child, "release");
   }
-  rec(env, self).child_view_controllers.push_back(kept);
-  rec(env, kept).parent_view_controller = self;
+  ui_ext_view_controller(env, self).child_view_controllers.push_back(kept);
+  ui_ext_view_controller(env, kept).parent_view_controller = self;
 }
 void UIViewController_removeFromParent(Environment& env, GuestAddr self, GuestAddr) {
-  GuestAddr parent = rec(env, self).parent_view_controller;
+  GuestAddr parent = ui_ext_view_controller(env, self).parent_view_controller;
   if (!parent) return;
   remove_child(env, parent, self);
-  rec(env, self).parent_view_controller = 0;
+  ui_ext_view_controller(env, self).parent_view_controller = 0;
   objc_send_named(env, self, "didMoveToParentViewController:", {0});
   ui_view_controller_set_moving(env, self, false, false);
   objc_send_named(env, self, "release");
 }
 GuestAddr UIViewController_children(Environment& env, GuestAddr self, GuestAddr) {
-  const std::vector<GuestAddr> kids = rec(env, self).child_view_controllers;
+  const std::vector<GuestAddr> kids = ui_ext_view_controller(env, self).child_view_controllers;
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), kids));
 }
 bool answer_no(Environment&, GuestAddr, GuestAddr) { return false; }
@@ -231,7 +230,7 @@ void do_nothing(Environment&, GuestAddr, GuestAddr) {}
 // A controller is moving to its parent from addChildViewController: until it is told it moved,
 // and from its parent from being told it will move to none until it has moved.
 void UIViewController_willMoveToParent(Environment& env, GuestAddr self, GuestAddr, GuestAddr parent) {
-  if (!parent && rec(env, self).parent_view_controller) ui_view_controller_set_moving(env, self, false, true);
+  if (!parent && ui_ext_view_controller(env, self).parent_view_controller) ui_view_controller_set_moving(env, self, false, true);
 }
 void UIViewController_didMoveToParent(Environment& env, GuestAddr self, GuestAddr, GuestAddr parent) {
   ui_view_controller_set_moving(env, self, parent != 0, false);
@@ -288,12 +287,12 @@ constexpr HostCategoryDescriptor kViewControllerPresentCategories[] = {
 }  // namespace
 
 void ui_view_controller_present(Environment& env, GuestAddr p, GuestAddr c, bool animated, GuestAddr completion) {
-  if (!c || rec(env, p).presented_view_controller) return;
+  if (!c || ui_ext_view_controller(env, p).presented_view_controller) return;
   // A controller that is the presenter or presents it already (directly or further up) is refused.
   if (on_presenting_chain(env, p, c)) return;
   objc_send_named(env, c, "retain");
-  rec(env, p).presented_view_controller = c;
-  rec(env, c).presenting_view_controller = p;
+  ui_ext_view_controller(env, p).presented_view_controller = c;
+  ui_ext_view_controller(env, c).presenting_view_controller = p;
   GuestAddr window = 0;
   if (GuestAddr pv = core_view(env, p)) window = ui_is_window(env, pv);
   if (!window) window = ui_key_window(env);
@@ -307,7 +306,7 @@ void ui_view_controller_present(Environment& env, GuestAddr p, GuestAddr c, bool
   ui_controller_appearance(env, p, "viewDidDisappear:", animated);
   ui_controller_appearance(env, c, "viewDidAppear:", animated);
   // Still presented (its appearance messages may have dismissed it) and shown in the window.
-  if (window && v && rec(env, p).presented_view_controller == c && ui_is_window(env, v) == window)
+  if (window && v && ui_ext_view_controller(env, p).presented_view_controller == c && ui_is_window(env, v) == window)
     cover_presenter(env, p, c, window);
   queue_completion(env, completion);
 }
@@ -332,7 +331,7 @@ bool ui_view_controller_layout_in_window(Environment& env, GuestAddr c, GuestAdd
         break;
       }
   }
-  rec(env, c).interface_orientation = int32_t(o);
+  ui_ext_view_controller(env, c).interface_orientation = int32_t(o);
   // Only a turn away from portrait moves the device; a refused landscape places the view in
   // portrait and leaves the device as it is.
   const bool turned = current == 1 && o != 1;
@@ -345,7 +344,7 @@ bool ui_view_controller_layout_in_window(Environment& env, GuestAddr c, GuestAdd
     }
     objc_send_named(env, c, "willRotateToInterfaceOrientation:duration:", {o, 0, 0});
   }
-  const bool full = uikit_state(env).app.status_bar_hidden || rec(env, c).wants_full_screen_layout;
+  const bool full = uikit_state(env).app.status_bar_hidden || ui_ext_view_controller(env, c).wants_full_screen_layout;
   const float h = full ? 0.0f : 20.0f;
   const UiScreenGeometry g = ui_screen_geometry(env);
   float w = g.portrait_width, t = g.portrait_height;
@@ -398,7 +397,7 @@ void ui_controller_appearance(Environment& env, GuestAddr controller, std::strin
     const UiViewControllerState* e = peek(env, controller);
     const uint8_t now = e ? e->appearance : kNotTold;
     if (now == same || now == also) return;
-    rec(env, controller).appearance = next;
+    ui_ext_view_controller(env, controller).appearance = next;
   }
   objc_send_named(env, controller, selector, {animated ? 1u : 0u});
 }
@@ -409,11 +408,11 @@ GuestAddr ui_view_controller_of_view(Environment& env, GuestAddr view) {
 }
 
 GuestAddr ui_view_controller_navigation_item(Environment& env, GuestAddr c) {
-  if (GuestAddr item = rec(env, c).navigation_item) return item;
+  if (GuestAddr item = ui_ext_view_controller(env, c).navigation_item) return item;
   const UiViewControllerCoreState* core = objc_host_object_get_uiviewcontroller(objc_runtime(env), c);
   GuestAddr title = core ? core->title : 0;
   GuestAddr item = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "UINavigationItem"), "alloc"), "initWithTitle:", {title});
-  rec(env, c).navigation_item = item;
+  ui_ext_view_controller(env, c).navigation_item = item;
   return item;
 }
 

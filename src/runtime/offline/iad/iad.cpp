@@ -31,7 +31,7 @@ constexpr std::string_view kPortrait = "ADBannerContentSizePortrait";
 constexpr std::string_view kLandscape = "ADBannerContentSizeLandscape";
 constexpr std::string_view k320x50 = "ADBannerContentSize320x50";
 constexpr std::string_view k480x32 = "ADBannerContentSize480x32";
-constexpr std::string_view kErrorDomain = "ADErrorDomain";
+constexpr std::string_view kIadErrorDomain = "ADErrorDomain";
 constexpr int32_t kServerFailure = 1;
 constexpr std::string_view kServerUnavailable = "The operation couldn\u2019t be completed. Ad Server unavailable";
 constexpr double kFailureDelay = 1.5;
@@ -56,7 +56,7 @@ void deliver_failure(Environment& env, GuestAddr self, std::string_view callback
   const Record* r = objc_record_peek<Record>(env, self);
   GuestAddr delegate = r ? r->delegate : 0;
   if (!delegate || !objc_responds_to_selector_named(env, delegate, callback)) return;
-  GuestAddr error = ns_error_new(env, kErrorDomain, kServerFailure, kServerUnavailable);
+  GuestAddr error = ns_error_new(env, kIadErrorDomain, kServerFailure, kServerUnavailable);
   objc_send_message(env, delegate, objc_intern_selector(env, callback), {self, error});
 }
 // A queued failure holds a reference, so an entry left at dealloc means the app over-released the
@@ -172,13 +172,13 @@ constexpr StringConstant kIadStringConstants[] = {
     {"_ADBannerContentSizeIdentifierLandscape", kLandscape},
     {"_ADBannerContentSizeIdentifier320x50", k320x50},
     {"_ADBannerContentSizeIdentifier480x32", k480x32},
-    {"_ADErrorDomain", kErrorDomain},
+    {"_ADErrorDomain", kIadErrorDomain},
 };
-constexpr auto kDataSymbols = string_constant_symbols<kIadStringConstants>();
+constexpr auto kIadDataSymbols = string_constant_symbols<kIadStringConstants>();
 
 }  // namespace
 
 std::span<const HostClassDescriptor> iad_classes() { return kIadClasses; }
-std::span<const DataSymbolEntry> iad_data_symbols() { return kDataSymbols; }
+std::span<const DataSymbolEntry> iad_data_symbols() { return kIadDataSymbols; }
 
 }  // namespace vh

@@ -37,7 +37,7 @@ constexpr StringConstant kLocalnetStringConstants[] = {
     {"_GKSessionErrorDomain", "com.apple.gamekit.GKSessionErrorDomain"},
     {"_GKVoiceChatServiceErrorDomain", "com.apple.gamekit.GKVoiceChatServiceErrorDomain"},
 };
-constexpr auto kDataSymbols = string_constant_symbols<kLocalnetStringConstants>();
+constexpr auto kLocalnetDataSymbols = string_constant_symbols<kLocalnetStringConstants>();
 
 }  // namespace
 
@@ -47,6 +47,6 @@ std::span<const HostClassDescriptor> localnet_classes() {
   return kClasses;
 }
 
-std::span<const DataSymbolEntry> localnet_data_symbols() { return kDataSymbols; }
+std::span<const DataSymbolEntry> localnet_data_symbols() { return kLocalnetDataSymbols; }
 
 }  // namespace vh

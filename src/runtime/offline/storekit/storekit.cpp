@@ -27,7 +27,7 @@ namespace vh {
 
 namespace {
 
-constexpr std::string_view kDomain = "SKErrorDomain";
+constexpr std::string_view kStorekitErrorDomain = "SKErrorDomain";
 constexpr int32_t kPaymentNotAllowed = 2;
 constexpr int32_t kUnknown = 0;
 constexpr std::string_view kDisabledText = "In-App Purchases are disabled on this device.";
@@ -59,7 +59,7 @@ void SKPaymentQueue_removeTransactionObserver(Environment& env, GuestAddr, Guest
 void SKPaymentQueue_addPayment(Environment& env, GuestAddr self, GuestAddr, GuestAddr payment) {
   GuestAddr transaction = objc_alloc_instance(env, objc_class_by_name(env, "SKPaymentTransaction"));
   objc_retain(env, payment);
-  GuestAddr error = objc_retain(env, ns_error_new(env, kDomain, kPaymentNotAllowed, kDisabledText));
+  GuestAddr error = objc_retain(env, ns_error_new(env, kStorekitErrorDomain, kPaymentNotAllowed, kDisabledText));
   objc_host_object_insert_sktransaction(objc_runtime(env), transaction, SkPaymentTransactionState{payment, error, 2});
   objc_autorelease(env, transaction);
   const GuestAddr one[] = {transaction};
@@ -70,7 +70,7 @@ void SKPaymentQueue_addPayment(Environment& env, GuestAddr self, GuestAddr, Gues
 }
 
 void SKPaymentQueue_restoreCompletedTransactions(Environment& env, GuestAddr self, GuestAddr) {
-  GuestAddr error = ns_error_new(env, kDomain, kPaymentNotAllowed, kDisabledText);
+  GuestAddr error = ns_error_new(env, kStorekitErrorDomain, kPaymentNotAllowed, kDisabledText);
   const std::vector<GuestAddr> observers = storekit_state(env).transaction_observers;
   constexpr std::string_view kFailed = "paymentQueue:restoreCompletedTransactionsFailedWithError:";
   GuestAddr sel = objc_intern_selector(env, kFailed);
@@ -171,7 +171,7 @@ void SKRequest_start(Environment& env, GuestAddr self, GuestAddr) {
 void SKRequest_fail(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   const SkProductsRequestState* s = objc_host_object_get_skrequest(objc_runtime(env), self);
   if (GuestAddr delegate = s ? s->delegate : 0) {
-    GuestAddr error = ns_error_new(env, kDomain, kUnknown, kNoStoreText);
+    GuestAddr error = ns_error_new(env, kStorekitErrorDomain, kUnknown, kNoStoreText);
     if (objc_responds_to_selector_named(env, delegate, "request:didFailWithError:"))
       objc_send_message(env, delegate, objc_intern_selector(env, "request:didFailWithError:"), {self, error});
     if (objc_responds_to_selector_named(env, delegate, "requestDidFinish:"))
@@ -200,7 +200,7 @@ void SKStoreProductViewController_loadProduct(Environment& env, GuestAddr, Guest
   if (!parameters)
     objc_raise_exception(env, "NSInvalidArgumentException",
                          "-[SKStoreProductViewController loadProductWithParameters:completionBlock:]: nil parameters");
-  GuestAddr error = ns_error_new(env, kDomain, kUnknown, kNoStoreText);
+  GuestAddr error = ns_error_new(env, kStorekitErrorDomain, kUnknown, kNoStoreText);
   const uint32_t words[] = {0, error};
   const GuestAddr keep[] = {error};
   libc_defer_block_call(env, block, words, keep);
@@ -296,13 +296,13 @@ const HostClassDescriptor kStorekitClasses[] = {
 
 constexpr StringConstant kStorekitStringConstants[] = {
     {"_SKStoreProductParameterITunesItemIdentifier", "id"},
-    {"_SKErrorDomain", kDomain},
+    {"_SKErrorDomain", kStorekitErrorDomain},
 };
-constexpr auto kDataSymbols = string_constant_symbols<kStorekitStringConstants>();
+constexpr auto kStorekitDataSymbols = string_constant_symbols<kStorekitStringConstants>();
 
 }  // namespace
 
 std::span<const HostClassDescriptor> storekit_classes() { return kStorekitClasses; }
-std::span<const DataSymbolEntry> storekit_data_symbols() { return kDataSymbols; }
+std::span<const DataSymbolEntry> storekit_data_symbols() { return kStorekitDataSymbols; }
 
 }  // namespace vh
