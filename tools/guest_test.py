@@ -144,8 +144,10 @@ def try_start_xvfb(screen):
     as a failed start."""
     import subprocess
     read_fd, write_fd = os.pipe()
+    # Without GLX: the programs draw through EGL, which renders in the client, and the server's
+    # GLX would load the software renderer into the server at each start for nothing.
     proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen + "x24", "-nolisten", "tcp",
-                             "-noreset"],
+                             "-noreset", "-extension", "GLX"],
                             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""

@@ -29,9 +29,10 @@ std::string PrivateDisplay::start(const std::string& screen) {
     dup2(null, 2);
     // -noreset: without it the server resets whenever its last client leaves, and a client that
     // connects during the reset is refused (a test's window probes come and go between runs of
-    // the program under test).
+    // the program under test). Without GLX: the programs draw through EGL, which renders in the
+    // client, and the server's GLX would load the software renderer into the server for nothing.
     execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-           "-noreset", static_cast<char*>(nullptr));
+           "-noreset", "-extension", "GLX", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
