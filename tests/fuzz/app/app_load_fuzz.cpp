@@ -13,11 +13,12 @@
 
 #include "app/app.h"
 #include "app/app_icon.h"
+#include "../temp_folder.h"
 
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fs::path root = fs::temp_directory_path() / ("vh_app_load_fuzz_" + std::to_string(getpid()));
+  static const fs::path root = vh::fuzz::temp_folder("app_load_fuzz");
   std::error_code ec;
   fs::remove_all(root, ec);
   fs::create_directories(root / "work");

@@ -19,6 +19,7 @@
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/process/env.h"
+#include "../temp_folder.h"
 
 namespace vh::fuzz {
 
@@ -30,9 +31,7 @@ namespace vh::fuzz {
 // The host app's bundle and image as loaded once (VH_FUZZ_HOST_APP).
 inline const LoadedApp& host_app() {
   static LoadedApp app = [] {
-    const std::filesystem::path work =
-        std::filesystem::temp_directory_path() / ("vh_fuzz_env_" + std::to_string(getpid()));
-    std::filesystem::remove_all(work);
+    const std::filesystem::path work = temp_folder("fuzz_env");
     auto loaded = app_load(VH_FUZZ_HOST_APP, work);
     if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
     return std::move(std::get<LoadedApp>(loaded));

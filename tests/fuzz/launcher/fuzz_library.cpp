@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include "launcher/library.h"
+#include "../temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace fs = std::filesystem;
-  static const fs::path dir = fs::temp_directory_path() / ("vh_fuzz_library_" + std::to_string(getpid()));
+  static const fs::path dir = vh::fuzz::temp_folder("fuzz_library");
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "library.plist", std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));

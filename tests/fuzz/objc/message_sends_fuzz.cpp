@@ -16,6 +16,7 @@
 #include "runtime/core/run_loop.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/process/env.h"
+#include "../temp_folder.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ struct Side {
 }
 
 Side load(bool plain) {
-  std::filesystem::path work = std::filesystem::temp_directory_path() /
-                               ("vh_message_sends_" + std::to_string(getpid()) + (plain ? "_plain" : "_shortcuts"));
-  std::filesystem::remove_all(work);
+  const std::filesystem::path work = vh::fuzz::temp_folder(plain ? "message_sends_plain" : "message_sends_shortcuts");
   auto loaded = vh::app_load(VH_SEND_PROGRAM_APP, work);
   if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
   vh::LoadedApp& app = std::get<vh::LoadedApp>(loaded);

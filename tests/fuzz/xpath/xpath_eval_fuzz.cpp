@@ -20,7 +20,6 @@ namespace {
 using namespace vh;
 
 struct Fixture {
-  test::TempApp app;
   std::unique_ptr<Environment> env;
   GuestAddr doc = 0, start = 0;
   std::map<std::string, std::string, std::less<>> namespaces{{"p", "urn:p"}, {"d", "urn:d"}};
@@ -33,9 +32,11 @@ GuestAddr element(Environment& env, GuestAddr parent, std::string_view name) {
 }
 
 Fixture& fixture() {
+  // The Environment stays to the end of the process; the app's folder goes at its exit.
+  static test::TempApp app;
   static Fixture* f = [] {
     auto* f = new Fixture;
-    auto made = test::make_env(test::build_image({}), f->app);
+    auto made = test::make_env(test::build_image({}), app);
     if (!std::holds_alternative<std::unique_ptr<Environment>>(made)) std::abort();
     f->env = std::move(std::get<std::unique_ptr<Environment>>(made));
     Environment& env = *f->env;

@@ -1,20 +1,48 @@
 // What the launcher's unit tests share: a fresh folder per test, hex for the test child's steps and
 // a poll of a condition.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace vh::test {
+
+// Removes the folders fresh_folder made once the test that made them ends, passed or failed.
+class FreshFolders : public ::testing::EmptyTestEventListener {
+ public:
+  static FreshFolders& get() {
+    // GoogleTest owns the listener from here on and tells it of the end of the running test.
+    static FreshFolders* folders = [] {
+      auto* f = new FreshFolders;
+      ::testing::UnitTest::GetInstance()->listeners().Append(f);
+      return f;
+    }();
+    return *folders;
+  }
+  void add(const std::filesystem::path& p) { made_.push_back(p); }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    std::error_code ignored;
+    for (const auto& p : made_) std::filesystem::remove_all(p, ignored);
+    made_.clear();
+  }
+
+ private:
+  std::vector<std::filesystem::path> made_;
+};
 
 inline std::filesystem::path fresh_folder(const std::string& name) {
   std::filesystem::path p = std::filesystem::temp_directory_path() / ("vh_launcher_" + name + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
+  FreshFolders::get().add(p);
   return p;
 }
 
