@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -26,27 +27,34 @@ using Clock = std::chrono::steady_clock;
 
 TEST(AudioDevice, DummyDriverDeliversTheDeviceRate) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The driver waits one buffer's time between its calls; a loaded machine only lengthens the
+  // waits, so the shortest one gives the rate: the frames of a call over the time since the last.
+  // The test waits for a call that comes within a tenth of the rate (a loaded machine delays
+  // some waits, not all of them), and every call, that one included, must keep to the rate.
+  constexpr double kRate = 44100.0;
   std::mutex mu;
-  std::vector<std::pair<Clock::time_point, size_t>> calls;
-  int channels = 0;
+  std::condition_variable called;
+  Clock::time_point last{};
+  size_t calls = 0;
+  double rate = 0;
   auto out = HostAudioOutput::open([&](float*, size_t n, int ch) {
+    const Clock::time_point at = Clock::now();
     std::lock_guard lk(mu);
-    channels = ch;
-    calls.emplace_back(Clock::now(), n);
+    if (calls++ > 0) {
+      const double seconds = std::chrono::duration<double>(at - last).count();
+      if (seconds > 0) rate = std::max(rate, static_cast<double>(n / size_t(ch)) / seconds);
+    }
+    last = at;
+    called.notify_all();
   });
   ASSERT_TRUE(out);
   out->start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  out.reset();
-  ASSERT_GE(calls.size(), 5u);
-  // The driver waits one buffer's time between its calls; a loaded machine only lengthens the
-  // waits, so the shortest one gives the rate: the frames of a call over the time since the last.
-  double rate = 0;
-  for (size_t i = 1; i < calls.size(); ++i) {
-    const double seconds = std::chrono::duration<double>(calls[i].first - calls[i - 1].first).count();
-    if (seconds > 0) rate = std::max(rate, static_cast<double>(calls[i].second / size_t(channels)) / seconds);
+  {
+    std::unique_lock lk(mu);
+    called.wait_for(lk, std::chrono::seconds(60), [&] { return rate >= 0.9 * kRate || calls >= 2000; });
   }
-  EXPECT_NEAR(rate, 44100.0, 4410.0);
+  out.reset();
+  EXPECT_NEAR(rate, kRate, 0.1 * kRate) << calls << " calls";
 }
 
 TEST(AudioDevice, ToneReachesTheDiskDriversFile) {
@@ -69,7 +77,8 @@ TEST(AudioDevice, ToneReachesTheDiskDriversFile) {
     }
     const uint64_t v = audio_mixer_add_voice(m, tone);
     audio_mixer_play(m, v);
-    const auto until = Clock::now() + std::chrono::milliseconds(500);
+    // The driver takes the tone at the device rate, later on a loaded machine (a minute at most).
+    const auto until = Clock::now() + std::chrono::seconds(60);
     while (audio_mixer_voice_is_playing(m, v) == true && Clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(audio_mixer_voice_is_playing(m, v), false);

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -84,13 +86,15 @@ TEST(NotificationService, ReceivesTheTextsWithTheBodyEscaped) {
   ASSERT_TRUE(owned) << error->message;
   g_variant_unref(owned);
 
-  std::thread sender([] {
+  std::atomic<bool> sent{false};
+  std::thread sender([&] {
     host_notification_thread({"Space \xFF Game", "Level <1> done", "You got <b>3</b> stars & a key", "/tmp/icon.png"});
+    sent = true;
   });
-  for (int i = 0; i < 2000 && recorded.calls == 0; ++i)
-    g_main_context_iteration(context, FALSE), usleep(1000);
-  // Let the sender finish while its reply is served.
-  for (int i = 0; i < 50; ++i)
+  // The service answers on this thread until the sender has its reply (a minute at most: a loaded
+  // machine is slow, never that slow).
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!sent && std::chrono::steady_clock::now() < until)
     g_main_context_iteration(context, FALSE), usleep(1000);
   sender.join();
 

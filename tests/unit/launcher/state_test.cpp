@@ -211,15 +211,21 @@ TEST(LauncherRun, ClosingStopsTheRunAsPlayed) {
   LauncherState s;
   s.data_folder = fresh("close");
   s.emulator = VH_TEST_CHILD;
-  fs::create_directories(s.data_folder / "o6869:L");  // the test child reads its steps from the name
-  s.library = {entry((s.data_folder / "o6869:L").c_str(), "com.loop")};
+  fs::create_directories(s.data_folder / "o68690a:L");  // the test child reads its steps from the name
+  s.library = {entry((s.data_folder / "o68690a:L").c_str(), "com.loop")};
   launcher_launch(s, 0);
   ASSERT_TRUE(s.running);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Closed once the app is under way, its first line read.
+  RunLog& output = *s.running->log;
+  EXPECT_TRUE(test::await_true([&] {
+    std::lock_guard lock(output.mutex);
+    return output.text == "hi\n";
+  }));
   launcher_on_exit(s);
   EXPECT_FALSE(s.running);
   EXPECT_EQ(s.library[0].status.kind, AppStatusKind::Played);
-  EXPECT_TRUE(fs::exists(s.data_folder / "logs" / "com.loop.log"));
+  std::ifstream log(s.data_folder / "logs" / "com.loop.log");
+  EXPECT_NE(std::string((std::istreambuf_iterator<char>(log)), {}).find("hi\n"), std::string::npos);
   s.emulator = "/nonexistent/vornhaven";
   launcher_launch(s, 0);
   EXPECT_EQ(last_notice(s), "the emulator executable was not found next to the launcher (/nonexistent/vornhaven)");
