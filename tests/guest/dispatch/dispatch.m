@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
+#include <libkern/OSAtomic.h>
 #import <Foundation/Foundation.h>
 #include <dispatch/dispatch.h>
 
@@ -56,10 +57,11 @@ static void queues(void) {
     show("serial queue order");
     printf("serial queue: one worker %d, not the main thread %d, wait %ld\n", same, first != g_main, r);
 
+    /* The items may run at once: each takes its own place in the list. */
     static pthread_t seen[3];
-    __block int n = 0;
+    static volatile int32_t n = 0;
     dispatch_queue_t global = dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0);
-    for (int k = 0; k < 3; k++) dispatch_group_async(g, global, ^{ seen[n++] = pthread_self(); });
+    for (int k = 0; k < 3; k++) dispatch_group_async(g, global, ^{ seen[OSAtomicIncrement32(&n) - 1] = pthread_self(); });
     dispatch_group_wait(g, DISPATCH_TIME_FOREVER);
     printf("three global items on three threads: %d\n",
            n == 3 && seen[0] != seen[1] && seen[1] != seen[2] && seen[0] != seen[2]);
@@ -81,9 +83,16 @@ static void queues(void) {
     dispatch_sync(dispatch_get_main_queue(), ^{ note("at once"); });
     show("dispatch_sync to the main queue on the main thread");
 
+    /* The past one runs at the run loop's next passes, however long they take; the one for ever
+       has 20 ms more in which it must not run. */
+    done = 0;
     dispatch_after(DISPATCH_TIME_FOREVER, dispatch_get_main_queue(), ^{ note("never"); });
-    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, -1000000000ll), dispatch_get_main_queue(), ^{ note("past"); });
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, -1000000000ll), dispatch_get_main_queue(), ^{
+        note("past");
+        done = 1;
+    });
     note("before");
+    run_until(&done);
     run_for(0.02);
     show("dispatch_after forever and past");
 
@@ -191,8 +200,16 @@ static void groups_and_semaphores(void) {
     dispatch_group_t g = dispatch_group_create();
     dispatch_queue_t global = dispatch_get_global_queue(0, 0);
     __block volatile int done = 0;
-    dispatch_group_async(g, global, ^{ note("item"); });
-    dispatch_group_async(g, global, ^{ note("item"); });
+    /* The two items may run at once on two workers, and a word noted by both at once would lose
+       one of them: each notes under the lock. */
+    static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    void (^item)(void) = ^{
+        pthread_mutex_lock(&lock);
+        note("item");
+        pthread_mutex_unlock(&lock);
+    };
+    dispatch_group_async(g, global, item);
+    dispatch_group_async(g, global, item);
     dispatch_group_notify(g, dispatch_get_main_queue(), ^{
         note("notified");
         done = 1;
@@ -273,13 +290,13 @@ static void once(void) {
 
 static void sources(void) {
     dispatch_source_t idle = dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_main_queue());
-    __block int idle_fired = 0;
+    __block volatile int idle_fired = 0;
     dispatch_source_set_timer(idle, DISPATCH_TIME_NOW, NSEC_PER_MSEC, 0);
     dispatch_source_set_event_handler(idle, ^{ idle_fired++; });
     run_for(0.02);
     printf("source never resumed: fired %d\n", idle_fired);
     dispatch_resume(idle);
-    run_for(0.01);
+    run_until(&idle_fired);
     printf("after resume it fires: %d\n", idle_fired > 0);
     dispatch_source_cancel(idle);
 
@@ -288,7 +305,11 @@ static void sources(void) {
        answer is judged against the fire times that had passed when it was seen, so a loaded
        machine that stalls anywhere keeps the same answers: the first event coalesces at least
        every fire time up to the busy block's end and no more than had passed, and the next one
-       comes at a later fire time, not at once. */
+       comes at a later fire time, not at once. The start is the timer's setting, some moment
+       between `started` and `set` (a stall may come between them): the fire times up to a
+       moment are counted from `started` where at most so many may have passed, from `set` where
+       at least so many must have, and the first fire time after those of the first event is
+       at `started` plus as many intervals at the earliest. */
     const double interval = 0.2;
     static unsigned long datas[2];
     __block int fired = 0;
@@ -297,6 +318,7 @@ static void sources(void) {
     dispatch_source_t late = dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_main_queue());
     const NSTimeInterval started = now();
     dispatch_source_set_timer(late, DISPATCH_TIME_NOW, (uint64_t)(interval * NSEC_PER_SEC), 0);
+    const NSTimeInterval set = now();
     dispatch_async(dispatch_get_main_queue(), ^{
         spin(started + 3.5 * interval - now());
         busy_end = now();
@@ -311,24 +333,32 @@ static void sources(void) {
     dispatch_resume(late);
     while (fired < 2) run_for(0.005);
     dispatch_source_cancel(late);
-    /* The number of fire times up to a moment: the one at the start and one per whole interval. */
-    #define FIRES_BY(t) ((unsigned long)(((t) - started) / interval) + 1)
-    int coalesced = datas[0] >= FIRES_BY(busy_end) && datas[0] <= FIRES_BY(at[0]);
-    int next_later = datas[1] >= 1 && datas[0] + datas[1] <= FIRES_BY(at[1]) &&
-                     at[1] >= started + FIRES_BY(at[0]) * interval - 0.005;
+    /* The number of fire times up to a moment from a start: the one at the start and one per
+       whole interval. */
+    #define FIRES_BY(t, start) ((t) < (start) ? 0ul : (unsigned long)(((t) - (start)) / interval) + 1)
+    int coalesced = datas[0] >= FIRES_BY(busy_end, set) && datas[0] <= FIRES_BY(at[0], started);
+    int next_later = datas[1] >= 1 && datas[0] + datas[1] <= FIRES_BY(at[1], started) &&
+                     at[1] >= started + datas[0] * interval - 0.005;
     #undef FIRES_BY
     printf("busy 3.5 intervals: the first event counts the fire times missed %d, the next comes at a later fire time %d\n",
            coalesced, next_later);
 
     dispatch_source_t single = dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_main_queue());
-    __block int single_fired = 0;
+    /* It fires once, with 30 ms more in which it must not fire again; its cancel handler runs
+       once, and nothing comes after it for 10 ms. */
+    __block volatile int single_fired = 0, single_cancelled = 0;
     dispatch_source_set_timer(single, DISPATCH_TIME_NOW, DISPATCH_TIME_FOREVER, 0);
     dispatch_source_set_event_handler(single, ^{ single_fired++; });
-    dispatch_source_set_cancel_handler(single, ^{ note("cancel-handler"); });
+    dispatch_source_set_cancel_handler(single, ^{
+        note("cancel-handler");
+        single_cancelled = 1;
+    });
     dispatch_resume(single);
+    run_until(&single_fired);
     run_for(0.03);
     dispatch_source_cancel(single);
     dispatch_source_cancel(single);
+    run_until(&single_cancelled);
     run_for(0.01);
     printf("interval forever: fired %d, data %lu, ", single_fired, dispatch_source_get_data(single));
     show("two cancels");

@@ -132,12 +132,14 @@ static void case_dispatch_after(void) {
 /* Thousands of blocks on a global queue run on a bounded pool of workers; blocks that wait for a
  * later block of a concurrent queue still finish, since a waiting worker lets another start. */
 enum { kBlocks = 5000, kChain = 300 };
-static int blocks_ran, chain_ran;
+/* The blocks run at once on several workers, whose turns are cut by time slices: each count is
+ * one atomic step, as a plain ++ could lose one. */
+static volatile int32_t blocks_ran, chain_ran;
 static void case_global_queue(void) {
     seconds();
     dispatch_group_t group = dispatch_group_create();
     dispatch_queue_t global = dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0);
-    for (int i = 0; i < kBlocks; i++) dispatch_group_async(group, global, ^{ blocks_ran++; });
+    for (int i = 0; i < kBlocks; i++) dispatch_group_async(group, global, ^{ OSAtomicIncrement32(&blocks_ran); });
     dispatch_group_wait(group, DISPATCH_TIME_FOREVER);
     dispatch_queue_t chain = dispatch_queue_create("chain", DISPATCH_QUEUE_CONCURRENT);
     static dispatch_semaphore_t started[kChain];
@@ -146,7 +148,7 @@ static void case_global_queue(void) {
         dispatch_group_async(group, chain, ^{
             if (k > 0) dispatch_semaphore_signal(started[k - 1]);
             if (k < kChain - 1) dispatch_semaphore_wait(started[k], DISPATCH_TIME_FOREVER);
-            chain_ran++;
+            OSAtomicIncrement32(&chain_ran);
         });
     dispatch_group_wait(group, DISPATCH_TIME_FOREVER);
     printf("chain of waits ran %d\n", chain_ran);
