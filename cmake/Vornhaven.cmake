@@ -1,6 +1,11 @@
 # Helpers shared by every area's CMakeLists.txt.
 include_guard(GLOBAL)
 include(GoogleTest)
+# The fuzzing compiles are custom commands, as the guest compiles are (cmake/GuestApps.cmake): the
+# dependency file clang writes names the object as ninja does (-MT, relative to the build folder),
+# so ninja reads it as it stands, and ninja makes the output's folder, without a CMake process
+# before or after each compile.
+cmake_policy(SET CMP0116 OLD)
 
 # The CPU engine: the system's when it is 2.1 or newer, else the pinned copy that scripts/unicorn.sh unpacked.
 set(VH_UNICORN_ROOT ${CMAKE_SOURCE_DIR}/third_party/unicorn-2.1.4)
@@ -470,12 +475,12 @@ function(vh_fuzz_traced_objects out group)
     endif()
     string(REPLACE "/" "_" stem ${rel})
     set(obj ${dir}/${stem}.o)
+    file(RELATIVE_PATH obj_rel ${CMAKE_BINARY_DIR} ${obj})
     add_custom_command(OUTPUT ${obj}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
       COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} -std=c++20 ${VH_FUZZ_OPTIMIZE} -g1 -DNDEBUG -ffp-contract=off
               -fsanitize=fuzzer-no-link -I${CMAKE_SOURCE_DIR}/src
               "-I$<JOIN:$<TARGET_PROPERTY:unicorn::unicorn,INTERFACE_INCLUDE_DIRECTORIES>,;-I>"
-              "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d -c ${src} -o ${obj}
+              "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d -MT ${obj_rel} -c ${src} -o ${obj}
       DEPFILE ${obj}.d
       DEPENDS ${deps}
       COMMENT "Compiling ${rel} with edge counters"
@@ -525,10 +530,11 @@ function(vh_fuzz_target name)
       set_property(GLOBAL APPEND PROPERTY VH_FUZZ_OBJECTS ${obj})
       get_filename_component(obj_dir ${obj} DIRECTORY)
       file(MAKE_DIRECTORY ${obj_dir})
+      file(RELATIVE_PATH obj_rel ${CMAKE_BINARY_DIR} ${obj})
       add_custom_command(OUTPUT ${obj}
         COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${VH_FUZZ_PCH_FLAGS} ${cflags}
                 -I${CMAKE_SOURCE_DIR}/src "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d
-                -c ${abs} -o ${obj}
+                -MT ${obj_rel} -c ${abs} -o ${obj}
         DEPFILE ${obj}.d
         DEPENDS ${abs} ${VH_FUZZ_PCH}
         COMMENT "Compiling ${rel} for fuzzing"
@@ -538,7 +544,6 @@ function(vh_fuzz_target name)
   endforeach()
   set(out ${CMAKE_BINARY_DIR}/tests/fuzz/bin/${name})
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests/fuzz/bin
     COMMAND ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${VH_FUZZ_LINKER} ${objects} ${lflags} -o ${out}
     DEPENDS ${objects} ${A_DEPENDS}
     COMMENT "Linking fuzz target ${name}"
