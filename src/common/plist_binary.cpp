@@ -13,8 +13,6 @@ namespace vh {
 
 namespace {
 
-using plist_detail::failure;
-
 constexpr auto be = plist_detail::read_be;
 
 class BinaryReader {
@@ -40,7 +38,7 @@ class BinaryReader {
   }
 
  private:
-  PlistResult fail(std::string text) { return failure(std::move(text), PlistFormat::Binary); }
+  PlistResult fail(std::string text) { return plist_detail::failure(std::move(text), PlistFormat::Binary); }
 
   bool error(std::string text) {
     error_ = std::move(text);

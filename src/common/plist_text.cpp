@@ -7,8 +7,6 @@ namespace vh {
 
 namespace {
 
-using plist_detail::failure;
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -42,7 +40,7 @@ class TextReader {
   }
 
  private:
-  PlistResult fail() { return failure(error_ + " (at byte " + std::to_string(p_) + ")", PlistFormat::Text); }
+  PlistResult fail() { return plist_detail::failure(error_ + " (at byte " + std::to_string(p_) + ")", PlistFormat::Text); }
 
   bool error(std::string text) {
     if (error_.empty()) error_ = std::move(text);

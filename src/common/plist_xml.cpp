@@ -13,8 +13,6 @@ namespace vh {
 
 namespace {
 
-using plist_detail::failure;
-
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool xml_char(uint32_t cp) {
@@ -139,7 +137,7 @@ class XmlReader {
   PlistResult run() {
     PlistResult r;
     r.format = PlistFormat::Xml;
-    if (!document(r.value)) return failure(error_ + " (at byte " + std::to_string(p_) + ")", PlistFormat::Xml);
+    if (!document(r.value)) return plist_detail::failure(error_ + " (at byte " + std::to_string(p_) + ")", PlistFormat::Xml);
     return r;
   }
 

@@ -25,7 +25,7 @@ CGPoint cubic_at(CGPoint s, CGPoint q1, CGPoint q2, CGPoint e, float t) {
           m * m * m * s.y + 3 * m * m * t * q1.y + 3 * m * t * t * q2.y + t * t * t * e.y};
 }
 
-float length(float x, float y) { return std::sqrt(x * x + y * y); }
+float vector_length(float x, float y) { return std::sqrt(x * x + y * y); }
 
 // Subtracts (or adds) whole turns until the sweep has the wanted sign; a sweep that a turn no
 // longer changes answers NaN.
@@ -70,7 +70,7 @@ CgSubpath mapped(const CgContextState& st, const std::vector<CGPoint>& points) {
 }
 
 // A new subpath of user-space points, each mapped; the current point is the given one.
-void add_subpath(CgContextState& st, const std::vector<CGPoint>& points, CGPoint current) {
+void add_context_subpath(CgContextState& st, const std::vector<CGPoint>& points, CGPoint current) {
   st.path.push_back(mapped(st, points));
   st.has_current_point = true;
   st.current_point = current;
@@ -78,11 +78,11 @@ void add_subpath(CgContextState& st, const std::vector<CGPoint>& points, CGPoint
 
 void CGContextAddRect(Environment& env, GuestAddr ctx, CGRect rect) {
   std::vector<CGPoint> pts = cg_rect_points(rect);
-  add_subpath(context(env, ctx), pts, pts.front());
+  add_context_subpath(context(env, ctx), pts, pts.front());
 }
 void CGContextAddEllipseInRect(Environment& env, GuestAddr ctx, CGRect rect) {
   std::vector<CGPoint> pts = cg_ellipse_points(rect);
-  add_subpath(context(env, ctx), pts, pts.front());
+  add_context_subpath(context(env, ctx), pts, pts.front());
 }
 
 void CGContextAddArc(Environment& env, GuestAddr ctx, float x, float y, float radius, float start, float end,
@@ -94,25 +94,25 @@ void CGContextAddArc(Environment& env, GuestAddr ctx, float x, float y, float ra
   for (size_t i = 1; i < pts.size(); i++) cg_context_line_to(st, pts[i].x, pts[i].y);
 }
 
-void line_through(CgContextState& st, const std::vector<CGPoint>& pts) {
+void context_line_through(CgContextState& st, const std::vector<CGPoint>& pts) {
   for (const CGPoint& p : pts) cg_context_line_to(st, p.x, p.y);
 }
 
 void CGContextAddArcToPoint(Environment& env, GuestAddr ctx, float x1, float y1, float x2, float y2, float radius) {
   CgContextState& st = context(env, ctx);
   CGPoint p0 = st.has_current_point ? st.current_point : CGPoint{x1, y1};
-  line_through(st, cg_arc_to_points(p0, {x1, y1}, {x2, y2}, radius));
+  context_line_through(st, cg_arc_to_points(p0, {x1, y1}, {x2, y2}, radius));
 }
 void CGContextAddQuadCurveToPoint(Environment& env, GuestAddr ctx, float cpx, float cpy, float x, float y) {
   CgContextState& st = context(env, ctx);
   CGPoint s = st.has_current_point ? st.current_point : CGPoint{cpx, cpy};
-  line_through(st, cg_quad_points(s, {cpx, cpy}, {x, y}));
+  context_line_through(st, cg_quad_points(s, {cpx, cpy}, {x, y}));
 }
 void CGContextAddCurveToPoint(Environment& env, GuestAddr ctx, float cp1x, float cp1y, float cp2x, float cp2y,
                               float x, float y) {
   CgContextState& st = context(env, ctx);
   CGPoint s = st.has_current_point ? st.current_point : CGPoint{cp1x, cp1y};
-  line_through(st, cg_cubic_points(s, {cp1x, cp1y}, {cp2x, cp2y}, {x, y}));
+  context_line_through(st, cg_cubic_points(s, {cp1x, cp1y}, {cp2x, cp2y}, {x, y}));
 }
 
 void CGContextClosePath(Environment& env, GuestAddr ctx) {
@@ -132,7 +132,7 @@ void cg_add_path_object(Environment& env, GuestAddr ctx, GuestAddr path) {
   const CgSubpaths source = cg_path_state(env, path).subpaths;  // a copy: the store may change
   for (const CgSubpath& sub : source) {
     if (sub.empty()) st.path.emplace_back();
-    else add_subpath(st, sub, sub.back());
+    else add_context_subpath(st, sub, sub.back());
   }
 }
 
@@ -189,7 +189,7 @@ std::vector<CGPoint> cg_arc_points(float x, float y, float radius, float start, 
 std::vector<CGPoint> cg_arc_to_points(CGPoint p0, CGPoint p1, CGPoint p2, float radius) {
   if (radius <= 0) return {p1};
   float dx = p0.x - p1.x, dy = p0.y - p1.y, ex = p2.x - p1.x, ey = p2.y - p1.y;
-  float dl = length(dx, dy), el = length(ex, ey);
+  float dl = vector_length(dx, dy), el = vector_length(ex, ey);
   if (dl < 1e-6f || el < 1e-6f) return {p1};
   CGPoint t{dx / dl, dy / dl}, u{ex / el, ey / el};
   float dot = t.x * u.x + t.y * u.y;
@@ -198,7 +198,7 @@ std::vector<CGPoint> cg_arc_to_points(CGPoint p0, CGPoint p1, CGPoint p2, float 
   if (std::fabs(theta) < 1e-4f || std::fabs(kPi - theta) < 1e-4f) return {p1};
   float dist = radius / std::tan(theta / 2);
   CGPoint t1{p1.x + t.x * dist, p1.y + t.y * dist}, t2{p1.x + u.x * dist, p1.y + u.y * dist};
-  float wx = t.x + u.x, wy = t.y + u.y, wl = length(wx, wy);
+  float wx = t.x + u.x, wy = t.y + u.y, wl = vector_length(wx, wy);
   float h = radius / std::sin(theta / 2);
   CGPoint c{p1.x + (wx / wl) * h, p1.y + (wy / wl) * h};
   float a1 = std::atan2(t1.y - c.y, t1.x - c.x), a2 = std::atan2(t2.y - c.y, t2.x - c.x);

@@ -153,14 +153,14 @@ bool load_model(Environment& env, GuestAddr model, const std::string& path) {
   return true;
 }
 
-GuestAddr url_path(Environment& env, GuestAddr url) {
+GuestAddr url_path_text(Environment& env, GuestAddr url) {
   return url ? objc_send_message(env, url, objc_intern_selector(env, "path")).first : 0;
 }
 
 }  // namespace
 
 GuestAddr coredata_model_init_with_url(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
-  GuestAddr path = url_path(env, url);
+  GuestAddr path = url_path_text(env, url);
   if (!path || !load_model(env, self, ns_string_to_utf8(env, path))) {
     objc_release(env, self);
     return 0;

@@ -19,7 +19,7 @@ namespace vh {
 
 namespace {
 
-constexpr uint32_t kSigIgn = 1, kSaSiginfo = 0x40, kEsrch = 3;
+constexpr uint32_t kSigIgn = 1, kSaSiginfo = 0x40, kSignalEsrch = 3;
 constexpr int32_t kSigKill = 9, kSigStop = 17;
 
 bool valid_signal(int32_t sig) { return sig >= 1 && sig <= 31; }
@@ -102,7 +102,7 @@ int32_t libc_sigaltstack(Environment& env, GuestAddr ss, GuestAddr oss) {
 
 // A signal sent to a thread of this process: its handler runs on the calling thread (handlers
 // are the process's; the threads take turns on one CPU), its default action ends the process.
-void deliver(Environment& env, int32_t sig, const char* sender) {
+void deliver_signal(Environment& env, int32_t sig, const char* sender) {
   libdispatch_signal_sent(env, sig);
   SignalAction action = action_of(env, sig);
   if (action.handler == kSigIgn) return;
@@ -117,15 +117,15 @@ void deliver(Environment& env, int32_t sig, const char* sender) {
 
 int32_t libc_raise(Environment& env, int32_t sig) {
   if (!valid_signal(sig)) return fail(env, kEinval);
-  deliver(env, sig, "raise");
+  deliver_signal(env, sig, "raise");
   return 0;
 }
 
 // The pthread forms report an error number and leave errno alone.
 uint32_t libc_pthread_kill(Environment& env, GuestAddr thread, uint32_t sig) {
-  if (!thread_id_of(env, thread)) return kEsrch;
+  if (!thread_id_of(env, thread)) return kSignalEsrch;
   if (sig >= 32) return kEinval;
-  if (sig != 0) deliver(env, int32_t(sig), "pthread_kill");
+  if (sig != 0) deliver_signal(env, int32_t(sig), "pthread_kill");
   return 0;
 }
 
@@ -136,7 +136,7 @@ uint32_t libc_pthread_sigmask(Environment& env, int32_t how, GuestAddr set, Gues
 }
 
 int32_t libc_kill(Environment& env, int32_t pid, uint32_t sig) {
-  if (pid != 0 && pid != -1 && pid != kLibcProcessId) return fail(env, kEsrch);
+  if (pid != 0 && pid != -1 && pid != kLibcProcessId) return fail(env, kSignalEsrch);
   if (sig >= 32) return fail(env, kEinval);
   if (sig == 0) return 0;
   libdispatch_signal_sent(env, int32_t(sig));
@@ -209,7 +209,7 @@ void libc_uuid_unparse_lower(Environment& env, GuestAddr uuid, GuestAddr out) { 
 // The plain form writes capitals on this system.
 void libc_uuid_unparse_upper(Environment& env, GuestAddr uuid, GuestAddr out) { unparse_uuid(env, uuid, out, true); }
 
-int hex_value(char c) {
+int hex_digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -227,7 +227,7 @@ int32_t libc_uuid_parse(Environment& env, GuestAddr in, GuestAddr uuid) {
     if (i == 4 || i == 6 || i == 8 || i == 10) {
       if (text[at++] != '-') return -1;
     }
-    int high = hex_value(text[at]), low = hex_value(text[at + 1]);
+    int high = hex_digit_value(text[at]), low = hex_digit_value(text[at + 1]);
     if (high < 0 || low < 0) return -1;
     bytes[i] = uint8_t(high << 4 | low);
     at += 2;

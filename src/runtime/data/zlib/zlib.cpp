@@ -21,9 +21,9 @@ enum : GuestSize {
   kMsg = 24, kState = 28, kAdler = 48,
 };
 
-ZlibStreamTable& table(Environment& env) { return env_state<ZlibStreamTable>(env); }
+ZlibStreamTable& zlib_streams(Environment& env) { return env_state<ZlibStreamTable>(env); }
 
-GuestAddr static_text(Environment& env, GuestAddr& slot, std::string_view text) {
+GuestAddr zlib_static_text(Environment& env, GuestAddr& slot, std::string_view text) {
   if (!slot) {
     slot = mem_static_alloc(env, GuestSize(text.size() + 1));
     env.mem().write_cstr(slot, text);
@@ -45,8 +45,8 @@ void write_init_fields(GuestMemory& mem, GuestAddr strm) {
 }
 
 template <class S>
-S* find(Environment& env, GuestAddr strm) {
-  auto& t = table(env).streams;
+S* find_stream(Environment& env, GuestAddr strm) {
+  auto& t = zlib_streams(env).streams;
   auto it = t.find(strm);
   if (it == t.end()) return nullptr;
   auto* p = std::get_if<std::unique_ptr<S>>(&it->second);
@@ -95,7 +95,7 @@ int32_t _deflateInit2_(Environment& env, GuestAddr strm, int32_t level, int32_t,
                        int32_t, GuestAddr, int32_t) {
   auto format = zlib_deflate_format(window_bits);
   if (!format) return kZStreamError;
-  table(env).streams[strm] = std::make_unique<DeflateStreamState>(*format, zlib_clamp_level(level));
+  zlib_streams(env).streams[strm] = std::make_unique<DeflateStreamState>(*format, zlib_clamp_level(level));
   write_init_fields(env.mem(), strm);
   return kZOk;
 }
@@ -137,7 +137,7 @@ std::vector<uint8_t> app_gzip_header(Environment& env, const DeflateStreamState&
 int32_t _deflate(Environment& env, GuestAddr strm, uint32_t flush) {
   GuestMemory& mem = env.mem();
   StreamBuffers b = read_buffers(mem, strm);
-  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  DeflateStreamState* s = find_stream<DeflateStreamState>(env, strm);
   if (!s) return kZStreamError;
   if (s->header_record && !s->header_written && s->header.empty()) s->header = app_gzip_header(env, *s);
   ZlibStep r = zlib_deflate_step(*s, b.in, b.out, flush);
@@ -146,7 +146,7 @@ int32_t _deflate(Environment& env, GuestAddr strm, uint32_t flush) {
 }
 
 int32_t _deflateReset(Environment& env, GuestAddr strm) {
-  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  DeflateStreamState* s = find_stream<DeflateStreamState>(env, strm);
   if (!s) return kZStreamError;
   zlib_deflate_reset(*s);
   write_fresh_counts(env.mem(), strm);
@@ -155,13 +155,13 @@ int32_t _deflateReset(Environment& env, GuestAddr strm) {
 
 // deflateEnd and inflateEnd: either kind of stream ends.
 int32_t _deflateEnd(Environment& env, GuestAddr strm) {
-  bool had = table(env).streams.erase(strm) != 0;
+  bool had = zlib_streams(env).streams.erase(strm) != 0;
   env.mem().write_u32(strm + kState, 0);
   return had ? kZOk : kZStreamError;
 }
 
 int32_t _inflateInit2_(Environment& env, GuestAddr strm, int32_t window_bits, GuestAddr, int32_t) {
-  table(env).streams[strm] = std::make_unique<InflateStreamState>(zlib_inflate_format(window_bits));
+  zlib_streams(env).streams[strm] = std::make_unique<InflateStreamState>(zlib_inflate_format(window_bits));
   write_init_fields(env.mem(), strm);
   return kZOk;
 }
@@ -173,7 +173,7 @@ int32_t _inflateInit_(Environment& env, GuestAddr strm, GuestAddr version, int32
 // deflateSetHeader: a gzip stream writes the app's header in place of the plain one. The record is
 // read when the header goes out (the first deflate call after init or reset).
 int32_t _deflateSetHeader(Environment& env, GuestAddr strm, GuestAddr head) {
-  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  DeflateStreamState* s = find_stream<DeflateStreamState>(env, strm);
   if (!s || s->format != ZlibFormat::Gzip) return kZStreamError;
   s->header_record = head;
   return kZOk;
@@ -182,7 +182,7 @@ int32_t _deflateSetHeader(Environment& env, GuestAddr strm, GuestAddr head) {
 // inflateGetHeader: a stream that may read gzip data fills the app's record with the header it
 // reads. done is 0 until then, 1 once the header is read, -1 when the data turned out to be zlib.
 int32_t _inflateGetHeader(Environment& env, GuestAddr strm, GuestAddr head) {
-  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  InflateStreamState* s = find_stream<InflateStreamState>(env, strm);
   if (!s || s->format == ZlibFormat::Zlib || s->format == ZlibFormat::Raw) return kZStreamError;
   const GuestMemory& mem = env.mem();
   mem.write_u32(head + kHeadDone, 0);
@@ -232,7 +232,7 @@ void report_gzip_header(Environment& env, InflateStreamState& s) {
 int32_t _inflate(Environment& env, GuestAddr strm, uint32_t) {
   GuestMemory& mem = env.mem();
   StreamBuffers b = read_buffers(mem, strm);
-  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  InflateStreamState* s = find_stream<InflateStreamState>(env, strm);
   if (!s) return kZStreamError;
   ZlibStep r = zlib_inflate_step(*s, b.in, b.out);
   if (s->header_record && (s->format == ZlibFormat::Zlib || s->phase != GzipPhase::Header))
@@ -249,12 +249,12 @@ int32_t _inflate(Environment& env, GuestAddr strm, uint32_t) {
   }
   write_progress(mem, strm, b, r, adler);
   if (r.code == kZDataError)
-    mem.write_u32(strm + kMsg, static_text(env, table(env).data_error_text, "invalid compressed data"));
+    mem.write_u32(strm + kMsg, zlib_static_text(env, zlib_streams(env).data_error_text, "invalid compressed data"));
   return r.code;
 }
 
 int32_t _inflateReset(Environment& env, GuestAddr strm) {
-  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  InflateStreamState* s = find_stream<InflateStreamState>(env, strm);
   if (!s) return kZStreamError;
   zlib_inflate_reset(*s);
   write_fresh_counts(env.mem(), strm);
@@ -264,7 +264,7 @@ int32_t _inflateReset(Environment& env, GuestAddr strm) {
 int32_t _deflateParams(Environment& env, GuestAddr strm, int32_t level, int32_t strategy) {
   GuestMemory& mem = env.mem();
   StreamBuffers b = read_buffers(mem, strm);
-  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  DeflateStreamState* s = find_stream<DeflateStreamState>(env, strm);
   if (!s) return kZStreamError;
   ZlibStep r = zlib_deflate_params(*s, b.in, b.out, level, strategy);
   write_progress(mem, strm, b, r, s->format == ZlibFormat::Gzip ? s->crc : s->adler);
@@ -272,16 +272,16 @@ int32_t _deflateParams(Environment& env, GuestAddr strm, int32_t level, int32_t 
 }
 
 int32_t _deflateTune(Environment& env, GuestAddr strm, int32_t good, int32_t lazy, int32_t nice, int32_t chain) {
-  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  DeflateStreamState* s = find_stream<DeflateStreamState>(env, strm);
   return s ? deflateTune(&s->zs, good, lazy, nice, chain) : kZStreamError;
 }
 
 uint32_t _deflateBound(Environment& env, GuestAddr strm, uint32_t n) {
-  return zlib_deflate_bound(strm ? find<DeflateStreamState>(env, strm) : nullptr, n);
+  return zlib_deflate_bound(strm ? find_stream<DeflateStreamState>(env, strm) : nullptr, n);
 }
 
 int32_t _deflatePrime(Environment& env, GuestAddr strm, int32_t bits, int32_t value) {
-  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  DeflateStreamState* s = find_stream<DeflateStreamState>(env, strm);
   return s ? deflatePrime(&s->zs, bits, value) : kZStreamError;
 }
 
@@ -290,7 +290,7 @@ int32_t _deflatePrime(Environment& env, GuestAddr strm, int32_t bits, int32_t va
 int32_t _deflateSetDictionary(Environment& env, GuestAddr strm, GuestAddr dictionary, GuestSize length) {
   GuestMemory& mem = env.mem();
   auto dict = mem.bytes(dictionary, length);
-  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  DeflateStreamState* s = find_stream<DeflateStreamState>(env, strm);
   if (!s || !dictionary || s->format == ZlibFormat::Gzip || s->header_written) return kZStreamError;
   int code = deflateSetDictionary(&s->zs, dict.empty() ? nullptr : dict.data(), uInt(dict.size()));
   if (code != Z_OK) return kZStreamError;
@@ -300,7 +300,7 @@ int32_t _deflateSetDictionary(Environment& env, GuestAddr strm, GuestAddr dictio
 
 int32_t _inflateSetDictionary(Environment& env, GuestAddr strm, GuestAddr dictionary, GuestSize length) {
   auto dict = env.mem().bytes(dictionary, length);
-  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  InflateStreamState* s = find_stream<InflateStreamState>(env, strm);
   if (!s || !dictionary || !s->decoder_made) return kZStreamError;
   int code = inflateSetDictionary(&s->zs, dict.empty() ? nullptr : dict.data(), uInt(dict.size()));
   return code == Z_OK ? kZOk : code == Z_DATA_ERROR ? kZDataError : kZStreamError;
@@ -312,14 +312,14 @@ constexpr GuestSize kStreamSize = 56;
 
 template <class S, class Copy>
 int32_t copy_stream(Environment& env, GuestAddr dest, GuestAddr source, Copy copy) {
-  S* s = find<S>(env, source);
+  S* s = find_stream<S>(env, source);
   if (!s || !dest) return kZStreamError;
   auto made = copy(*s);
   if (!made) return kZStreamError;
   GuestMemory& mem = env.mem();
   mem.copy_within(source, dest, kStreamSize);
   mem.write_u32(dest + kState, dest);
-  table(env).streams[dest] = std::move(made);
+  zlib_streams(env).streams[dest] = std::move(made);
   return kZOk;
 }
 
@@ -332,23 +332,23 @@ int32_t _inflateCopy(Environment& env, GuestAddr dest, GuestAddr source) {
 }
 
 int32_t _inflateReset2(Environment& env, GuestAddr strm, int32_t window_bits) {
-  if (!find<InflateStreamState>(env, strm)) return kZStreamError;
+  if (!find_stream<InflateStreamState>(env, strm)) return kZStreamError;
   // zlib's window sizes: 8 to 15 (0: the header's), with 16 added for gzip, 32 for either, or
   // negative for raw.
   const int64_t w = window_bits < 0 ? -int64_t(window_bits) : window_bits < 48 ? window_bits & 15 : window_bits;
   if (w && (w < 8 || w > 15)) return kZStreamError;
-  table(env).streams[strm] = std::make_unique<InflateStreamState>(zlib_inflate_format(window_bits));
+  zlib_streams(env).streams[strm] = std::make_unique<InflateStreamState>(zlib_inflate_format(window_bits));
   write_fresh_counts(env.mem(), strm);
   return kZOk;
 }
 
 int32_t _inflatePrime(Environment& env, GuestAddr strm, int32_t bits, int32_t value) {
-  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  InflateStreamState* s = find_stream<InflateStreamState>(env, strm);
   return s && s->decoder_made ? inflatePrime(&s->zs, bits, value) : kZStreamError;
 }
 
 int32_t _inflateMark(Environment& env, GuestAddr strm) {
-  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  InflateStreamState* s = find_stream<InflateStreamState>(env, strm);
   if (!s || !s->decoder_made) return -65536;  // zlib's answer for a stream it does not know
   return int32_t(inflateMark(&s->zs));
 }
@@ -356,7 +356,7 @@ int32_t _inflateMark(Environment& env, GuestAddr strm) {
 int32_t _inflateSync(Environment& env, GuestAddr strm) {
   GuestMemory& mem = env.mem();
   StreamBuffers b = read_buffers(mem, strm);
-  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  InflateStreamState* s = find_stream<InflateStreamState>(env, strm);
   if (!s) return kZStreamError;
   ZlibStep r = zlib_inflate_sync(*s, b.in);
   if (r.touched) write_progress(mem, strm, b, r, mem.read_u32(strm + kAdler));
@@ -364,13 +364,13 @@ int32_t _inflateSync(Environment& env, GuestAddr strm) {
 }
 
 int32_t _inflateSyncPoint(Environment& env, GuestAddr strm) {
-  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  InflateStreamState* s = find_stream<InflateStreamState>(env, strm);
   return s && s->decoder_made ? inflateSyncPoint(&s->zs) : kZStreamError;
 }
 
 // The phone's zlib checks distances too far back, as zlib does unless built to allow them.
 int32_t _inflateUndermine(Environment& env, GuestAddr strm, int32_t) {
-  return find<InflateStreamState>(env, strm) ? kZDataError : kZStreamError;
+  return find_stream<InflateStreamState>(env, strm) ? kZDataError : kZStreamError;
 }
 
 uint32_t _adler32_combine(Environment&, uint32_t a, uint32_t b, int32_t len2) {
@@ -397,9 +397,9 @@ GuestAddr _zError(Environment& env, int32_t code) {
                                                 "file error",          "stream error", "data error",
                                                 "insufficient memory", "buffer error", "incompatible version"};
   const int32_t at = 2 - code;
-  ZlibStreamTable& t = table(env);
-  if (at < 0 || at >= int32_t(std::size(kTexts))) return static_text(env, t.error_texts[2], "");
-  return static_text(env, t.error_texts[at], kTexts[at]);
+  ZlibStreamTable& t = zlib_streams(env);
+  if (at < 0 || at >= int32_t(std::size(kTexts))) return zlib_static_text(env, t.error_texts[2], "");
+  return zlib_static_text(env, t.error_texts[at], kTexts[at]);
 }
 
 int32_t _compress2(Environment& env, GuestAddr dest, GuestAddr dest_len, GuestAddr source, GuestSize source_len,
@@ -448,7 +448,7 @@ uint32_t _adler32(Environment& env, uint32_t adler, GuestAddr buf, GuestSize len
 }
 
 GuestAddr _get_crc_table(Environment& env) {
-  ZlibStreamTable& t = table(env);
+  ZlibStreamTable& t = zlib_streams(env);
   if (!t.crc_table) {
     t.crc_table = mem_static_alloc_read_only(env, 1024);
     const z_crc_t* entries = get_crc_table();
@@ -466,7 +466,7 @@ int32_t _inflateBackInit_(Environment& env, GuestAddr strm, int32_t window_bits,
   auto s = std::make_unique<InflateBackStreamState>(window_bits);
   s->window = window;
   env.mem().check(window, s->window_size);
-  table(env).streams[strm] = std::move(s);
+  zlib_streams(env).streams[strm] = std::move(s);
   env.mem().write_u32(strm + kMsg, 0);
   env.mem().write_u32(strm + kState, strm);
   return kZOk;
@@ -478,7 +478,7 @@ int32_t _inflateBackInit_(Environment& env, GuestAddr strm, int32_t window_bits,
 // when in gives nothing (next_in then 0) or out refuses; the unused input is left in the z_stream.
 int32_t _inflateBack(Environment& env, GuestAddr strm, GuestAddr in_fn, GuestAddr in_desc, GuestAddr out_fn,
                      GuestAddr out_desc) {
-  InflateBackStreamState* s = find<InflateBackStreamState>(env, strm);
+  InflateBackStreamState* s = find_stream<InflateBackStreamState>(env, strm);
   if (!s) return kZStreamError;
   GuestMemory& mem = env.mem();
   inflateReset(&s->zs);
@@ -506,7 +506,7 @@ int32_t _inflateBack(Environment& env, GuestAddr strm, GuestAddr in_fn, GuestAdd
       }
     }
     std::span<const uint8_t> input = mem.bytes(next, have);
-    s = find<InflateBackStreamState>(env, strm);  // the app's functions may have ended the stream
+    s = find_stream<InflateBackStreamState>(env, strm);  // the app's functions may have ended the stream
     if (!s) return kZStreamError;
     s->zs.next_in = const_cast<Bytef*>(input.data());
     s->zs.avail_in = uInt(input.size());
@@ -520,7 +520,7 @@ int32_t _inflateBack(Environment& env, GuestAddr strm, GuestAddr in_fn, GuestAdd
     if (z == Z_STREAM_END) {
       code = filled == 0 || hand_out(filled) ? kZStreamEnd : kZBufError;
     } else if (z != Z_OK && z != Z_BUF_ERROR) {
-      mem.write_u32(strm + kMsg, static_text(env, table(env).data_error_text, "invalid compressed data"));
+      mem.write_u32(strm + kMsg, zlib_static_text(env, zlib_streams(env).data_error_text, "invalid compressed data"));
       code = kZDataError;
     } else if (filled == window.size()) {
       filled = 0;
@@ -533,7 +533,7 @@ int32_t _inflateBack(Environment& env, GuestAddr strm, GuestAddr in_fn, GuestAdd
   return code;
 }
 
-GuestAddr _zlibVersion(Environment& env) { return static_text(env, table(env).version_text, "1.2.5"); }
+GuestAddr _zlibVersion(Environment& env) { return zlib_static_text(env, zlib_streams(env).version_text, "1.2.5"); }
 
 constexpr HostFunctionEntry kZlibTable[] = {
     {"_deflateInit_", host_fn<&_deflateInit_>},

@@ -41,9 +41,9 @@ namespace vh {
 
 namespace {
 
-MoviePlayerState& state(Environment& env, GuestAddr self) { return media_movie_player_state(env, self); }
+MoviePlayerState& movie_state(Environment& env, GuestAddr self) { return media_movie_player_state(env, self); }
 
-uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t float_bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 double now(Environment& env) { return env_monotonic_seconds(env); }
 
@@ -55,13 +55,13 @@ bool is_listed(Environment& env, GuestAddr player) {
 }
 
 void set_sound_playing(Environment& env, GuestAddr player, bool on) {
-  const MoviePlayerState& s = state(env, player);
+  const MoviePlayerState& s = movie_state(env, player);
   if (s.loaded && s.loaded->has_sound_voice) audio_mixer_set_playing(audio_mixer_get(env), s.loaded->sound_voice, on);
 }
 
 // The sound track plays at the player's rate.
 void set_sound_rate(Environment& env, GuestAddr player) {
-  const MoviePlayerState& s = state(env, player);
+  const MoviePlayerState& s = movie_state(env, player);
   if (s.loaded && s.loaded->has_sound_voice)
     audio_mixer_set_rate_and_balance(audio_mixer_get(env), s.loaded->sound_voice, float(s.rate), 1.0f, 1.0f);
 }
@@ -70,7 +70,7 @@ constexpr double kSeekSpeed = 2.0;  // seconds of movie per second while seeking
 constexpr double kMaxRate = 16.0;
 
 void set_playback_state(Environment& env, GuestAddr player, uint32_t playback_state) {
-  if (std::exchange(state(env, player).playback_state, playback_state) != playback_state)
+  if (std::exchange(movie_state(env, player).playback_state, playback_state) != playback_state)
     media_movie_player_post(env, player, "MPMoviePlayerPlaybackStateDidChangeNotification");
 }
 
@@ -89,7 +89,7 @@ uint32_t content_mode(uint32_t scaling_mode) {
 void step_playing_players(Environment& env) {
   const std::vector<GuestAddr> players = playing_list(env);
   for (GuestAddr p : players)
-    if (is_listed(env, p) && state(env, p).playback_state == 1) media_movie_player_frame(env, p);
+    if (is_listed(env, p) && movie_state(env, p).playback_state == 1) media_movie_player_frame(env, p);
 }
 
 // ---- presentation ----
@@ -131,7 +131,7 @@ GuestAddr MPMoviePlayerViewController_initWithContentURL(Environment& env, Guest
   if (!controller) return 0;
   GuestAddr player = objc_send_class_message(env, "MPMoviePlayerController", "alloc", {}).first;
   player = objc_send_named(env, player, "initWithContentURL:", {url});
-  MoviePlayerState& s = state(env, player);
+  MoviePlayerState& s = movie_state(env, player);
   s.owner_view_controller = controller;
   s.view_presented_by_player = false;
   mp_movie_player_view_controller_record(env, controller).movie_player = player;
@@ -143,7 +143,7 @@ GuestAddr MPMoviePlayerViewController_moviePlayer(Environment& env, GuestAddr se
 void MPMoviePlayerViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
   const GuestAddr view = media_movie_player_view(env, controller_player(env, self));
   const UiScreenGeometry g = ui_screen_geometry(env.ipad, 1);
-  const uint32_t frame[] = {0, 0, word(g.portrait_width), word(g.portrait_height)};
+  const uint32_t frame[] = {0, 0, float_bits(g.portrait_width), float_bits(g.portrait_height)};
   objc_send_message(env, view, objc_intern_selector(env, "setFrame:"), frame);
   objc_send_named(env, view, "setAutoresizingMask:", {18});
   objc_send_named(env, self, "setView:", {view});
@@ -151,18 +151,18 @@ void MPMoviePlayerViewController_loadView(Environment& env, GuestAddr self, Gues
 void MPMoviePlayerViewController_viewDidAppear(Environment& env, GuestAddr self, GuestAddr, uint32_t animated) {
   ui_view_controller_super_send(env, self, "viewDidAppear:", {animated != 0 ? 1u : 0u});
   const GuestAddr player = controller_player(env, self);
-  if (player && state(env, player).should_autoplay) media_movie_player_play(env, player);
+  if (player && movie_state(env, player).should_autoplay) media_movie_player_play(env, player);
 }
 void MPMoviePlayerViewController_viewDidDisappear(Environment& env, GuestAddr self, GuestAddr, uint32_t animated) {
   ui_view_controller_super_send(env, self, "viewDidDisappear:", {animated != 0 ? 1u : 0u});
   const GuestAddr player = controller_player(env, self);
-  if (player && state(env, player).playback_state != 0) media_movie_player_halt(env, player, 0);
+  if (player && movie_state(env, player).playback_state != 0) media_movie_player_halt(env, player, 0);
 }
 bool MPMoviePlayerViewController_shouldAutorotate(Environment&, GuestAddr, GuestAddr, uint32_t) { return true; }
 void MPMoviePlayerViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<MpMoviePlayerViewControllerState> r = objc_record_take<MpMoviePlayerViewControllerState>(env, self);
       r && r->movie_player) {
-    state(env, r->movie_player).owner_view_controller = 0;
+    movie_state(env, r->movie_player).owner_view_controller = 0;
     objc_release(env, r->movie_player);
   }
   ui_view_controller_super_send(env, self, "dealloc");
@@ -195,7 +195,7 @@ const HostMethod kViewControllerCategoryMethods[] = {
 }  // namespace
 
 double media_movie_player_current_time(Environment& env, GuestAddr player) {
-  const MoviePlayerState& s = state(env, player);
+  const MoviePlayerState& s = movie_state(env, player);
   if (s.seek_direction != 0) {
     const double t = s.seek_from + s.seek_direction * kSeekSpeed * (now(env) - s.seek_origin);
     const double end = s.loaded ? s.loaded->duration : 0.0;
@@ -210,7 +210,7 @@ void media_movie_player_set_rate(Environment& env, GuestAddr player, double rate
     return;
   }
   const double t = media_movie_player_current_time(env, player);
-  MoviePlayerState& s = state(env, player);
+  MoviePlayerState& s = movie_state(env, player);
   s.rate = std::min(rate, kMaxRate);
   if (s.playback_state != 1) return media_movie_player_play(env, player);
   s.clock_origin = now(env) - t / s.rate;
@@ -218,16 +218,16 @@ void media_movie_player_set_rate(Environment& env, GuestAddr player, double rate
 }
 
 double media_movie_player_rate(Environment& env, GuestAddr player) {
-  const MoviePlayerState& s = state(env, player);
+  const MoviePlayerState& s = movie_state(env, player);
   if (s.seek_direction != 0) return s.seek_direction * kSeekSpeed;
   return s.playback_state == 1 ? s.rate : 0.0;
 }
 
 void media_movie_player_begin_seeking(Environment& env, GuestAddr player, int32_t direction) {
   if (!media_movie_player_load(env, player)) return;
-  if (state(env, player).seek_direction == direction) return;
+  if (movie_state(env, player).seek_direction == direction) return;
   const double t = media_movie_player_current_time(env, player);
-  MoviePlayerState& s = state(env, player);
+  MoviePlayerState& s = movie_state(env, player);
   if (s.seek_direction == 0) s.seek_resume_state = s.playback_state == 1 ? 1 : 2;
   s.seek_direction = direction;
   s.seek_origin = now(env);
@@ -237,32 +237,32 @@ void media_movie_player_begin_seeking(Environment& env, GuestAddr player, int32_
 }
 
 void media_movie_player_end_seeking(Environment& env, GuestAddr player) {
-  if (state(env, player).seek_direction == 0) return;
+  if (movie_state(env, player).seek_direction == 0) return;
   const double t = media_movie_player_current_time(env, player);
-  MoviePlayerState& s = state(env, player);
+  MoviePlayerState& s = movie_state(env, player);
   s.seek_direction = 0;
   const uint32_t resume = s.seek_resume_state;
   const uint32_t seeking = std::exchange(s.playback_state, 2);  // it stands paused where it went
   media_movie_player_seek(env, player, t);
-  if (!state(env, player).loaded) return;  // the seek met a damaged picture
+  if (!movie_state(env, player).loaded) return;  // the seek met a damaged picture
   if (resume == 1) return media_movie_player_play(env, player);
   std::vector<GuestAddr>& list = playing_list(env);
   if (auto it = std::find(list.begin(), list.end(), player); it != list.end()) {
     list.erase(it);
     objc_autorelease(env, player);
   }
-  state(env, player).playback_state = seeking;
+  movie_state(env, player).playback_state = seeking;
   set_playback_state(env, player, 2);
 }
 
 void media_movie_player_play(Environment& env, GuestAddr player) {
   if (!media_movie_player_load(env, player)) return;
-  if (state(env, player).seek_direction != 0) return media_movie_player_end_seeking(env, player);
-  if (state(env, player).playback_state == 1) return;
-  if (state(env, player).playback_state == 0)
-    media_movie_player_seek(env, player, state(env, player).initial_playback_time);
-  if (!state(env, player).loaded) return;  // the seek met a damaged picture
-  MoviePlayerState& s = state(env, player);
+  if (movie_state(env, player).seek_direction != 0) return media_movie_player_end_seeking(env, player);
+  if (movie_state(env, player).playback_state == 1) return;
+  if (movie_state(env, player).playback_state == 0)
+    media_movie_player_seek(env, player, movie_state(env, player).initial_playback_time);
+  if (!movie_state(env, player).loaded) return;  // the seek met a damaged picture
+  MoviePlayerState& s = movie_state(env, player);
   s.clock_origin = now(env) - s.position / s.rate;
   set_sound_rate(env, player);
   set_sound_playing(env, player, true);
@@ -277,23 +277,23 @@ void media_movie_player_play(Environment& env, GuestAddr player) {
 }
 
 void media_movie_player_pause(Environment& env, GuestAddr player) {
-  if (state(env, player).seek_direction != 0) {
-    state(env, player).seek_resume_state = 2;
+  if (movie_state(env, player).seek_direction != 0) {
+    movie_state(env, player).seek_resume_state = 2;
     return media_movie_player_end_seeking(env, player);
   }
-  if (state(env, player).playback_state == 1) media_movie_player_halt(env, player, 2);
+  if (movie_state(env, player).playback_state == 1) media_movie_player_halt(env, player, 2);
 }
 
 void media_movie_player_stop(Environment& env, GuestAddr player) {
-  if (!state(env, player).loaded) return;
+  if (!movie_state(env, player).loaded) return;
   media_movie_player_halt(env, player, 0);
   media_movie_player_remove_view(env, player);
 }
 
 void media_movie_player_halt(Environment& env, GuestAddr player, uint32_t playback_state) {
   const double t = media_movie_player_current_time(env, player);
-  state(env, player).position = playback_state != 0 ? t : 0.0;
-  state(env, player).seek_direction = 0;
+  movie_state(env, player).position = playback_state != 0 ? t : 0.0;
+  movie_state(env, player).seek_direction = 0;
   set_sound_playing(env, player, false);
   std::vector<GuestAddr>& list = playing_list(env);
   if (auto it = std::find(list.begin(), list.end(), player); it != list.end()) {
@@ -307,9 +307,9 @@ namespace {
 // Decodes the pictures due at time t and shows the last one in the player's view; false after a
 // decoder failure (reported, the movie then unloaded).
 bool show_due_pictures(Environment& env, GuestAddr player, double t) {
-  const uint32_t mode = content_mode(state(env, player).scaling_mode);
+  const uint32_t mode = content_mode(movie_state(env, player).scaling_mode);
   const GuestAddr view = media_movie_player_view(env, player);
-  std::optional<LoadedMovie> movie = std::exchange(state(env, player).loaded, std::nullopt);
+  std::optional<LoadedMovie> movie = std::exchange(movie_state(env, player).loaded, std::nullopt);
   if (!movie) return false;
   bool produced = false;
   if (VideoDecoder* d = movie->video ? &*movie->video : nullptr) {
@@ -317,7 +317,7 @@ bool show_due_pictures(Environment& env, GuestAddr player, double t) {
     while (d->next_frame < d->frame_times.size() && t >= d->frame_times[d->next_frame]) {
       std::variant<bool, std::string> r = media_video_next_frame(*d, movie->file_bytes, movie->picture);
       if (const std::string* error = std::get_if<std::string>(&r)) {
-        state(env, player).loaded = std::move(movie);
+        movie_state(env, player).loaded = std::move(movie);
         media_movie_player_decoder_failure(env, player, *error);
         return false;
       }
@@ -326,14 +326,14 @@ bool show_due_pictures(Environment& env, GuestAddr player, double t) {
     }
     if (produced) ca_set_layer_video_frame(env, view, movie->picture, d->width, d->height, mode);
   }
-  state(env, player).loaded = std::move(movie);
+  movie_state(env, player).loaded = std::move(movie);
   return true;
 }
 }  // namespace
 
 void media_movie_player_seek(Environment& env, GuestAddr player, double seconds) {
   const double x = seconds > 0.0 ? seconds : 0.0;
-  MoviePlayerState& s = state(env, player);
+  MoviePlayerState& s = movie_state(env, player);
   s.position = x;
   s.clock_origin = now(env) - x / s.rate;
   if (!s.loaded) return;
@@ -347,15 +347,15 @@ void media_movie_player_seek(Environment& env, GuestAddr player, double seconds)
 
 void media_movie_player_frame(Environment& env, GuestAddr player) {
   const double t = media_movie_player_current_time(env, player);
-  const double end = state(env, player).end_playback_time;
+  const double end = movie_state(env, player).end_playback_time;
   if (!show_due_pictures(env, player, t)) return;
-  const double duration = state(env, player).loaded->duration;
+  const double duration = movie_state(env, player).loaded->duration;
 
   const double limit = end > 0.0 && (std::isnan(duration) || end < duration) ? end : duration;
   if (!(t >= limit)) return;
-  if (state(env, player).repeat_mode == 1) {
+  if (movie_state(env, player).repeat_mode == 1) {
     media_movie_player_seek(env, player, 0.0);
-    if (!state(env, player).loaded) return;
+    if (!movie_state(env, player).loaded) return;
     set_sound_playing(env, player, true);
     return;
   }
@@ -374,20 +374,20 @@ void media_movie_player_present_view(Environment& env, GuestAddr player) {
   const uint32_t o = landscape(bar) || !minimum_version_below_3_2(env.bundle) ? bar : 3;
   const UiScreenGeometry g = ui_screen_geometry(env.ipad, 1);
   const float w = g.portrait_width, h = g.portrait_height;
-  const uint32_t identity[] = {word(1), 0, 0, word(1), 0, 0};
+  const uint32_t identity[] = {float_bits(1), 0, 0, float_bits(1), 0, 0};
   objc_send_message(env, view, objc_intern_selector(env, "setTransform:"), identity);
-  const uint32_t frame[] = {0, 0, word(landscape(o) ? h : w), word(landscape(o) ? w : h)};
+  const uint32_t frame[] = {0, 0, float_bits(landscape(o) ? h : w), float_bits(landscape(o) ? w : h)};
   objc_send_message(env, view, objc_intern_selector(env, "setFrame:"), frame);
-  const uint32_t centre[] = {word(w / 2), word(h / 2)};
+  const uint32_t centre[] = {float_bits(w / 2), float_bits(h / 2)};
   objc_send_message(env, view, objc_intern_selector(env, "setCenter:"), centre);
   const float a = rotation_angle(o), c = std::cos(a), s = std::sin(a);
-  const uint32_t turn[] = {word(c), word(s), word(-s), word(c), 0, 0};
+  const uint32_t turn[] = {float_bits(c), float_bits(s), float_bits(-s), float_bits(c), 0, 0};
   objc_send_message(env, view, objc_intern_selector(env, "setTransform:"), turn);
   objc_send_named(env, window, "addSubview:", {view});
-  state(env, player).view_presented_by_player = true;
+  movie_state(env, player).view_presented_by_player = true;
   const uint32_t screen = ui_interface_orientation(env);
   if (landscape(o) && !landscape(screen)) {
-    state(env, player).saved_screen_orientation = screen;
+    movie_state(env, player).saved_screen_orientation = screen;
     if (o != screen) {
       ui_set_interface_orientation(env, o);
       resize_host_window(env, o);
@@ -396,9 +396,9 @@ void media_movie_player_present_view(Environment& env, GuestAddr player) {
 }
 
 void media_movie_player_remove_view(Environment& env, GuestAddr player) {
-  if (!std::exchange(state(env, player).view_presented_by_player, false)) return;
-  objc_send_named(env, state(env, player).view, "removeFromSuperview");
-  const std::optional<uint32_t> saved = std::exchange(state(env, player).saved_screen_orientation, std::nullopt);
+  if (!std::exchange(movie_state(env, player).view_presented_by_player, false)) return;
+  objc_send_named(env, movie_state(env, player).view, "removeFromSuperview");
+  const std::optional<uint32_t> saved = std::exchange(movie_state(env, player).saved_screen_orientation, std::nullopt);
   if (saved && *saved != ui_interface_orientation(env)) {
     ui_set_interface_orientation(env, *saved);
     resize_host_window(env, *saved);
@@ -423,7 +423,7 @@ void post_fullscreen(Environment& env, GuestAddr player, std::string_view name) 
 
 void media_movie_player_set_fullscreen(Environment& env, GuestAddr player, uint32_t flag) {
   const bool on = (flag & 0xFFu) != 0;
-  if (std::exchange(state(env, player).fullscreen, on) == on) return;
+  if (std::exchange(movie_state(env, player).fullscreen, on) == on) return;
   if (on) {
     post_fullscreen(env, player, "MPMoviePlayerWillEnterFullscreenNotification");
     if (!ui_is_window(env, media_movie_player_view(env, player))) media_movie_player_present_view(env, player);
