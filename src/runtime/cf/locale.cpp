@@ -17,15 +17,14 @@ namespace {
 GuestAddr locale_class_send(Environment& env, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
   return objc_send_class_message(env, "NSLocale", sel, std::span<const uint32_t>(args.begin(), args.size())).first;
 }
-GuestAddr owned(Environment& env, GuestAddr obj) { return obj ? objc_retain(env, obj) : 0; }
 // The class message's answer about a string argument, retained; NULL for a NULL argument.
 template <const char* Selector>
 GuestAddr about_string(Environment& env, GuestAddr, GuestAddr text) {
-  return text ? owned(env, locale_class_send(env, Selector, {text})) : 0;
+  return text ? objc_retain(env, locale_class_send(env, Selector, {text})) : 0;
 }
 template <const char* Selector>
 GuestAddr class_list(Environment& env) {
-  return owned(env, locale_class_send(env, Selector));
+  return objc_retain(env, locale_class_send(env, Selector));
 }
 
 constexpr char kCanonicalLocale[] = "canonicalLocaleIdentifierFromString:";
@@ -43,13 +42,13 @@ GuestAddr CFLocaleCreate(Environment& env, GuestAddr, GuestAddr identifier) {
   return send(env, alloc_of(env, "NSLocale"), "initWithLocaleIdentifier:", {identifier});
 }
 // Locales are immutable: the copy is the locale.
-GuestAddr CFLocaleCreateCopy(Environment& env, GuestAddr, GuestAddr locale) { return owned(env, locale); }
+GuestAddr CFLocaleCreateCopy(Environment& env, GuestAddr, GuestAddr locale) { return objc_retain(env, locale); }
 GuestAddr CFLocaleCopyDisplayNameForPropertyValue(Environment& env, GuestAddr locale, GuestAddr key, GuestAddr value) {
   if (!locale || !key || !value) return 0;
-  return owned(env, send(env, locale, "displayNameForKey:value:", {key, value}));
+  return objc_retain(env, send(env, locale, "displayNameForKey:value:", {key, value}));
 }
 GuestAddr CFLocaleCreateLocaleIdentifierFromWindowsLocaleCode(Environment& env, GuestAddr, uint32_t code) {
-  return owned(env, locale_class_send(env, "localeIdentifierFromWindowsLocaleCode:", {code}));
+  return objc_retain(env, locale_class_send(env, "localeIdentifierFromWindowsLocaleCode:", {code}));
 }
 uint32_t CFLocaleGetWindowsLocaleCodeFromLocaleIdentifier(Environment& env, GuestAddr identifier) {
   return identifier ? locale_class_send(env, "windowsLocaleCodeFromLocaleIdentifier:", {identifier}) : 0;

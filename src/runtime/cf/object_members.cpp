@@ -22,8 +22,6 @@ using namespace cf_detail;
 
 namespace {
 
-GuestAddr object_retained(Environment& env, GuestAddr obj) { return obj ? objc_retain(env, obj) : 0; }
-
 // ---- data
 
 GuestAddr CFDataCreateCopy(Environment& env, GuestAddr, GuestAddr data) { return data ? send(env, data, "copy") : 0; }
@@ -106,7 +104,7 @@ GuestAddr CFErrorCreate(Environment& env, GuestAddr, GuestAddr domain, int32_t c
 }
 GuestAddr user_info_text(Environment& env, GuestAddr error, std::string_view key) {
   GuestAddr info = error ? send(env, error, "userInfo") : 0;
-  return info ? object_retained(env, send(env, info, "objectForKey:", {ns_string_intern(env, key)})) : 0;
+  return info ? objc_retain(env, send(env, info, "objectForKey:", {ns_string_intern(env, key)})) : 0;
 }
 GuestAddr CFErrorCopyFailureReason(Environment& env, GuestAddr error) {
   return user_info_text(env, error, "NSLocalizedFailureReason");
@@ -118,10 +116,10 @@ GuestAddr CFErrorCopyRecoverySuggestion(Environment& env, GuestAddr error) {
 // ---- locales
 
 GuestAddr CFLocaleCopyCurrent(Environment& env) {
-  return object_retained(env, objc_send_class_message(env, "NSLocale", "currentLocale", {}).first);
+  return objc_retain(env, objc_send_class_message(env, "NSLocale", "currentLocale", {}).first);
 }
 GuestAddr CFLocaleCopyPreferredLanguages(Environment& env) {
-  return object_retained(env, objc_send_class_message(env, "NSLocale", "preferredLanguages", {}).first);
+  return objc_retain(env, objc_send_class_message(env, "NSLocale", "preferredLanguages", {}).first);
 }
 GuestAddr CFLocaleGetIdentifier(Environment& env, GuestAddr locale) { return locale ? send(env, locale, "localeIdentifier") : 0; }
 GuestAddr CFLocaleGetValue(Environment& env, GuestAddr locale, GuestAddr key) {

@@ -36,7 +36,6 @@ using namespace cf_detail;
 namespace {
 
 std::string text_of(Environment& env, GuestAddr s) { return s ? ns_string_to_utf8(env, s) : std::string(); }
-GuestAddr retained(Environment& env, GuestAddr obj) { return obj ? objc_retain(env, obj) : 0; }
 
 // ---- preferences
 
@@ -54,7 +53,7 @@ void check_user_host(Environment& env, GuestAddr user, GuestAddr host, std::stri
 
 GuestAddr CFPreferencesCopyAppValue(Environment& env, GuestAddr key, GuestAddr application) {
   GuestAddr domain = ns_user_defaults_storage(env, domain_name(env, application));
-  return retained(env, ns_dictionary_get(env, domain, key));
+  return objc_retain(env, ns_dictionary_get(env, domain, key));
 }
 void CFPreferencesSetValue(Environment& env, GuestAddr key, GuestAddr value, GuestAddr application, GuestAddr user,
                            GuestAddr host) {
@@ -188,7 +187,7 @@ GuestAddr CFErrorCreateWithUserInfoKeysAndValues(Environment& env, GuestAddr, Gu
 int32_t CFErrorGetCode(Environment& env, GuestAddr error) { return int32_t(send(env, error, "code")); }
 GuestAddr CFErrorGetDomain(Environment& env, GuestAddr error) { return send(env, error, "domain"); }
 GuestAddr CFErrorCopyDescription(Environment& env, GuestAddr error) {
-  return retained(env, send(env, error, "localizedDescription"));
+  return objc_retain(env, send(env, error, "localizedDescription"));
 }
 GuestAddr CFErrorCopyUserInfo(Environment& env, GuestAddr error) {
   GuestAddr info = send(env, error, "userInfo");
@@ -270,10 +269,10 @@ GuestAddr CFURLCreateWithString(Environment& env, GuestAddr, GuestAddr string, G
   GuestAddr url = base ? objc_send_class_message(env, "NSURL", "URLWithString:relativeToURL:",
                                                  std::array<uint32_t, 2>{string, base}).first
                        : objc_send_class_message(env, "NSURL", "URLWithString:", std::array<uint32_t, 1>{string}).first;
-  return retained(env, url);
+  return objc_retain(env, url);
 }
 GuestAddr CFURLGetString(Environment& env, GuestAddr url) { return send(env, url, "relativeString"); }
-GuestAddr CFURLCopyScheme(Environment& env, GuestAddr url) { return retained(env, send(env, url, "scheme")); }
+GuestAddr CFURLCopyScheme(Environment& env, GuestAddr url) { return objc_retain(env, send(env, url, "scheme")); }
 GuestAddr CFBundleGetMainBundle(Environment& env) {
   return objc_send_class_message(env, "NSBundle", "mainBundle", {}).first;
 }

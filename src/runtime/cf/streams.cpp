@@ -72,7 +72,6 @@ constexpr int32_t kDomainCustom = -1, kDomainPosix = 1, kDomainOsStatus = 2;
 constexpr int32_t kNotConnected = 57;
 constexpr size_t kPipeLimit = 16u << 20;  // the most a bound pair holds, whatever the app asks
 
-GuestAddr owned(Environment& env, GuestAddr obj) { return obj ? objc_retain(env, obj) : 0; }
 NsStreamState* ns_stream(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_nsstream(objc_runtime(env), obj) : nullptr;
 }
@@ -422,7 +421,7 @@ CfStreamError cf_stream_error(Environment& env, GuestAddr stream) {
 }
 GuestAddr cf_stream_copy_error(Environment& env, GuestAddr stream) {
   NsStreamState* s = ns_stream(env, stream);
-  return s ? owned(env, s->error) : 0;
+  return s ? objc_retain(env, s->error) : 0;
 }
 int32_t cf_stream_read(Environment& env, GuestAddr stream, GuestAddr buffer, int32_t length) {
   if (!ns_stream(env, stream) || length < 0) return -1;
@@ -479,10 +478,10 @@ GuestAddr cf_stream_copy_property(Environment& env, GuestAddr stream, GuestAddr 
   if (name == kAppendKey) {
     s = ns_stream(env, stream);
     auto* file = std::get_if<NsStreamFileBacking>(&s->backing);
-    return file && file->for_writing ? owned(env, cf_boolean_object(env, file->append)) : 0;
+    return file && file->for_writing ? objc_retain(env, cf_boolean_object(env, file->append)) : 0;
   }
   GuestAddr ns_key = name == foundation_key(name) ? key : ns_string_intern(env, foundation_key(name));
-  return owned(env, send(env, stream, "propertyForKey:", {ns_key}));
+  return objc_retain(env, send(env, stream, "propertyForKey:", {ns_key}));
 }
 
 std::span<const HostFunctionEntry> cf_stream_functions() { return kStreamFunctions; }

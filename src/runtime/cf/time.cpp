@@ -41,7 +41,6 @@ constexpr double kSecondsPerDay = 86400;
 // Days from 1970-01-01 to 2001-01-01, the absolute-time epoch.
 constexpr int64_t kReferenceDays = kReferenceDateUnixSeconds / 86400;
 
-GuestAddr retained(Environment& env, GuestAddr obj) { return obj ? objc_retain(env, obj) : 0; }
 GuestAddr class_send(Environment& env, std::string_view cls, std::string_view sel,
                      std::initializer_list<uint32_t> args = {}) {
   return objc_send_class_message(env, cls, sel, std::span<const uint32_t>(args.begin(), args.size())).first;
@@ -65,37 +64,37 @@ int32_t zone_offset(Environment& env, GuestAddr tz, double at) {
   return ns_time_zone_offset_at(ns_time_zone_database(env), ns_time_zone_state_of(env, tz), at);
 }
 
-GuestAddr CFTimeZoneCopySystem(Environment& env) { return retained(env, class_send(env, "NSTimeZone", "systemTimeZone")); }
-GuestAddr CFTimeZoneCopyDefault(Environment& env) { return retained(env, class_send(env, "NSTimeZone", "defaultTimeZone")); }
+GuestAddr CFTimeZoneCopySystem(Environment& env) { return objc_retain(env, class_send(env, "NSTimeZone", "systemTimeZone")); }
+GuestAddr CFTimeZoneCopyDefault(Environment& env) { return objc_retain(env, class_send(env, "NSTimeZone", "defaultTimeZone")); }
 void CFTimeZoneSetDefault(Environment& env, GuestAddr tz) {
   if (tz) class_send(env, "NSTimeZone", "setDefaultTimeZone:", {tz});
 }
 void CFTimeZoneResetSystem(Environment& env) { class_send(env, "NSTimeZone", "resetSystemTimeZone"); }
 GuestAddr CFTimeZoneCopyKnownNames(Environment& env) {
-  return retained(env, class_send(env, "NSTimeZone", "knownTimeZoneNames"));
+  return objc_retain(env, class_send(env, "NSTimeZone", "knownTimeZoneNames"));
 }
 GuestAddr CFTimeZoneCopyAbbreviationDictionary(Environment& env) {
-  return retained(env, class_send(env, "NSTimeZone", "abbreviationDictionary"));
+  return objc_retain(env, class_send(env, "NSTimeZone", "abbreviationDictionary"));
 }
 void CFTimeZoneSetAbbreviationDictionary(Environment& env, GuestAddr dict) {
   if (dict) class_send(env, "NSTimeZone", "setAbbreviationDictionary:", {dict});
 }
 GuestAddr CFTimeZoneCreate(Environment& env, GuestAddr, GuestAddr name, GuestAddr data) {
   if (!name) return 0;
-  return retained(env, class_send(env, "NSTimeZone", "timeZoneWithName:data:", {name, data}));
+  return objc_retain(env, class_send(env, "NSTimeZone", "timeZoneWithName:data:", {name, data}));
 }
 // Whole minutes within 18 hours of GMT; NULL beyond.
 GuestAddr CFTimeZoneCreateWithTimeIntervalFromGMT(Environment& env, GuestAddr, double interval) {
   if (!(std::fabs(interval) <= 18 * 3600.0)) return 0;
   int32_t seconds = int32_t(std::lround(interval / 60) * 60);
-  return retained(env, class_send(env, "NSTimeZone", "timeZoneForSecondsFromGMT:", {uint32_t(seconds)}));
+  return objc_retain(env, class_send(env, "NSTimeZone", "timeZoneForSecondsFromGMT:", {uint32_t(seconds)}));
 }
 GuestAddr CFTimeZoneCreateWithName(Environment& env, GuestAddr, GuestAddr name, bool try_abbreviation) {
   if (!name) return 0;
   // An abbreviation the table knows comes before a zone of the same name ("EST").
   GuestAddr zone = try_abbreviation ? class_send(env, "NSTimeZone", "timeZoneWithAbbreviation:", {name}) : 0;
   if (!zone) zone = class_send(env, "NSTimeZone", "timeZoneWithName:", {name});
-  return retained(env, zone);
+  return objc_retain(env, zone);
 }
 GuestAddr CFTimeZoneGetName(Environment& env, GuestAddr tz) {
   return tz ? ns_string_intern(env, ns_time_zone_state_of(env, tz).name) : 0;
@@ -109,7 +108,7 @@ GuestAddr CFTimeZoneGetData(Environment& env, GuestAddr tz) {
   std::string name = ns_time_zone_state_of(env, tz).name;
   auto& known = env_state<CfTimeZoneData>(env).by_name;
   if (auto it = known.find(name); it != known.end()) return it->second;
-  GuestAddr data = retained(env, send(env, tz, "data"));
+  GuestAddr data = objc_retain(env, send(env, tz, "data"));
   if (data) objc_make_permanent(env, data);
   env_state<CfTimeZoneData>(env).by_name[name] = data;
   return data;
@@ -132,7 +131,7 @@ double CFTimeZoneGetNextDaylightSavingTimeTransition(Environment& env, GuestAddr
   return next ? ns_date_reference_seconds(env, next) : 0;
 }
 GuestAddr CFTimeZoneCopyLocalizedName(Environment& env, GuestAddr tz, uint32_t style, GuestAddr locale) {
-  return tz ? retained(env, send(env, tz, "localizedName:locale:", {style, locale})) : 0;
+  return tz ? objc_retain(env, send(env, tz, "localizedName:locale:", {style, locale})) : 0;
 }
 
 // ---- Gregorian dates and units
@@ -278,18 +277,18 @@ GregorianUnits CFAbsoluteTimeGetDifferenceAsGregorianUnits(Environment& env, dou
 
 // ---- calendars
 
-GuestAddr CFCalendarCopyCurrent(Environment& env) { return retained(env, class_send(env, "NSCalendar", "currentCalendar")); }
+GuestAddr CFCalendarCopyCurrent(Environment& env) { return objc_retain(env, class_send(env, "NSCalendar", "currentCalendar")); }
 GuestAddr CFCalendarCreateWithIdentifier(Environment& env, GuestAddr, GuestAddr identifier) {
   if (!identifier || ns_string_to_utf8(env, identifier) != "gregorian") return 0;
   return send(env, alloc_of(env, "NSCalendar"), "initWithCalendarIdentifier:", {identifier});
 }
 GuestAddr CFCalendarGetIdentifier(Environment& env, GuestAddr cal) { return cal ? send(env, cal, "calendarIdentifier") : 0; }
-GuestAddr CFCalendarCopyLocale(Environment& env, GuestAddr cal) { return cal ? retained(env, send(env, cal, "locale")) : 0; }
+GuestAddr CFCalendarCopyLocale(Environment& env, GuestAddr cal) { return cal ? objc_retain(env, send(env, cal, "locale")) : 0; }
 void CFCalendarSetLocale(Environment& env, GuestAddr cal, GuestAddr locale) {
   if (cal) send(env, cal, "setLocale:", {locale});
 }
 GuestAddr CFCalendarCopyTimeZone(Environment& env, GuestAddr cal) {
-  return cal ? retained(env, send(env, cal, "timeZone")) : 0;
+  return cal ? objc_retain(env, send(env, cal, "timeZone")) : 0;
 }
 void CFCalendarSetTimeZone(Environment& env, GuestAddr cal, GuestAddr tz) {
   if (cal) send(env, cal, "setTimeZone:", {tz});
@@ -407,7 +406,7 @@ void store_fields(Environment& env, GuestAddr components, const std::vector<cons
     if (out) mem(env).write_u32(out, uint32_t(int32_t(v)));
   }
 }
-uint32_t units_of(const std::vector<const ComponentCode*>& codes) {
+uint32_t component_units(const std::vector<const ComponentCode*>& codes) {
   uint32_t units = 0;
   for (const ComponentCode* k : codes) units |= k->unit;
   return units;
@@ -427,7 +426,7 @@ bool CFCalendarDecomposeAbsoluteTime(Environment& env, GuestAddr cal, double at,
                                      GuestVarArgs args) {
   auto codes = component_codes(env, description);
   if (!cal || !codes) return false;
-  GuestAddr components = send(env, cal, "components:fromDate:", {units_of(*codes), date_at(env, at)});
+  GuestAddr components = send(env, cal, "components:fromDate:", {component_units(*codes), date_at(env, at)});
   store_fields(env, components, *codes, args);
   return true;
 }
@@ -448,7 +447,7 @@ bool CFCalendarGetComponentDifference(Environment& env, GuestAddr cal, double st
   auto codes = component_codes(env, description);
   if (!cal || !codes) return false;
   GuestAddr components = send(env, cal, "components:fromDate:toDate:options:",
-                              {units_of(*codes), date_at(env, start), date_at(env, result), options});
+                              {component_units(*codes), date_at(env, start), date_at(env, result), options});
   store_fields(env, components, *codes, args);
   return true;
 }

@@ -25,7 +25,6 @@ using namespace cf_detail;
 
 namespace {
 
-GuestAddr retained(Environment& env, GuestAddr obj) { return obj ? objc_retain(env, obj) : 0; }
 GuestAddr nsurl(Environment& env, std::string_view sel, std::initializer_list<uint32_t> args) {
   return objc_send_class_message(env, "NSURL", sel, std::span<const uint32_t>(args.begin(), args.size())).first;
 }
@@ -51,14 +50,14 @@ void check_posix(Environment& env, int32_t style, std::string_view function) {
 GuestAddr CFURLCreateWithFileSystemPath(Environment& env, GuestAddr, GuestAddr path, int32_t style, bool directory) {
   check_posix(env, style, "CFURLCreateWithFileSystemPath");
   if (!path) return 0;
-  return retained(env, nsurl(env, "fileURLWithPath:isDirectory:", {path, directory ? 1u : 0u}));
+  return objc_retain(env, nsurl(env, "fileURLWithPath:isDirectory:", {path, directory ? 1u : 0u}));
 }
 GuestAddr CFURLCreateFromFileSystemRepresentation(Environment& env, GuestAddr, GuestAddr bytes, int32_t length,
                                                   bool directory) {
   std::vector<uint8_t> raw = read_bytes(env, bytes, length);
   std::string text = repaired_utf8(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
   GuestAddr path = objc_autorelease(env, ns_string_from_utf8(env, text));
-  return retained(env, nsurl(env, "fileURLWithPath:isDirectory:", {path, directory ? 1u : 0u}));
+  return objc_retain(env, nsurl(env, "fileURLWithPath:isDirectory:", {path, directory ? 1u : 0u}));
 }
 // The path of a file URL (its absolute form), or nothing.
 std::optional<GuestAddr> file_path(Environment& env, GuestAddr url) {
@@ -82,7 +81,7 @@ bool CFURLGetFileSystemRepresentation(Environment& env, GuestAddr url, bool, Gue
   return true;
 }
 GuestAddr CFURLCopyLastPathComponent(Environment& env, GuestAddr url) {
-  return retained(env, send(env, url, "lastPathComponent"));
+  return objc_retain(env, send(env, url, "lastPathComponent"));
 }
 GuestAddr CFURLCopyPathExtension(Environment& env, GuestAddr url) {
   if (!url) return 0;
@@ -93,11 +92,11 @@ GuestAddr CFURLCopyPathExtension(Environment& env, GuestAddr url) {
 GuestAddr CFURLCreateCopyAppendingPathComponent(Environment& env, GuestAddr, GuestAddr url, GuestAddr component,
                                                 bool directory) {
   if (!url) return 0;
-  return retained(env, send(env, url, "URLByAppendingPathComponent:isDirectory:", {component, directory ? 1u : 0u}));
+  return objc_retain(env, send(env, url, "URLByAppendingPathComponent:isDirectory:", {component, directory ? 1u : 0u}));
 }
 GuestAddr CFURLCreateCopyDeletingLastPathComponent(Environment& env, GuestAddr, GuestAddr url) {
   if (!url) return 0;
-  return retained(env, send(env, url, "URLByDeletingLastPathComponent"));
+  return objc_retain(env, send(env, url, "URLByDeletingLastPathComponent"));
 }
 GuestAddr CFURLCreateStringByReplacingPercentEscapes(Environment& env, GuestAddr, GuestAddr string,
                                                      GuestAddr leave) {
@@ -124,15 +123,15 @@ uint32_t CFBundleGetVersionNumber(Environment& env, GuestAddr bundle) {
 GuestAddr directory_url(Environment& env, GuestAddr bundle) {
   return objc_autorelease(env, ns_url_from_file_path(env, ns_bundle_path(env, bundle) + "/"));
 }
-GuestAddr CFBundleCopyBundleURL(Environment& env, GuestAddr bundle) { return retained(env, directory_url(env, bundle)); }
+GuestAddr CFBundleCopyBundleURL(Environment& env, GuestAddr bundle) { return objc_retain(env, directory_url(env, bundle)); }
 GuestAddr CFBundleCopyExecutableURL(Environment& env, GuestAddr bundle) {
   GuestAddr path = send(env, bundle, "executablePath");
-  return path ? retained(env, nsurl(env, "fileURLWithPath:", {path})) : 0;
+  return path ? objc_retain(env, nsurl(env, "fileURLWithPath:", {path})) : 0;
 }
 GuestAddr CFBundleCopyResourceURL(Environment& env, GuestAddr bundle, GuestAddr name, GuestAddr type,
                                   GuestAddr subdirectory) {
   if (!name) return 0;
-  return retained(env, ns_bundle_resource_url(env, bundle, name, type, subdirectory));
+  return objc_retain(env, ns_bundle_resource_url(env, bundle, name, type, subdirectory));
 }
 
 // ---- proxies

@@ -25,7 +25,6 @@ namespace {
 
 constexpr uint32_t kUrlTypeId = 29;
 
-GuestAddr url_retained(Environment& env, GuestAddr obj) { return obj ? objc_retain(env, obj) : 0; }
 std::string absolute_text(Environment& env, GuestAddr url) {
   return url ? ns_string_to_utf8(env, send(env, url, "absoluteString")) : std::string();
 }
@@ -55,7 +54,7 @@ bool decomposable(std::string_view text) {
 
 uint32_t CFURLGetTypeID(Environment&) { return kUrlTypeId; }
 GuestAddr CFURLGetBaseURL(Environment& env, GuestAddr url) { return url ? send(env, url, "baseURL") : 0; }
-GuestAddr CFURLCopyAbsoluteURL(Environment& env, GuestAddr url) { return url ? url_retained(env, send(env, url, "absoluteURL")) : 0; }
+GuestAddr CFURLCopyAbsoluteURL(Environment& env, GuestAddr url) { return url ? objc_retain(env, send(env, url, "absoluteURL")) : 0; }
 bool CFURLCanBeDecomposed(Environment& env, GuestAddr url) { return url && decomposable(absolute_text(env, url)); }
 bool CFURLHasDirectoryPath(Environment& env, GuestAddr url) {
   return url && raw_path(absolute_text(env, url)).ends_with('/');
@@ -130,10 +129,10 @@ GuestAddr CFURLCopyResourceSpecifier(Environment& env, GuestAddr url) {
 }
 
 GuestAddr CFURLCreateCopyAppendingPathExtension(Environment& env, GuestAddr, GuestAddr url, GuestAddr extension) {
-  return url ? url_retained(env, send(env, url, "URLByAppendingPathExtension:", {extension})) : 0;
+  return url ? objc_retain(env, send(env, url, "URLByAppendingPathExtension:", {extension})) : 0;
 }
 GuestAddr CFURLCreateCopyDeletingPathExtension(Environment& env, GuestAddr, GuestAddr url) {
-  return url ? url_retained(env, send(env, url, "URLByDeletingPathExtension")) : 0;
+  return url ? objc_retain(env, send(env, url, "URLByDeletingPathExtension")) : 0;
 }
 
 // The URL of the bytes in the encoding, relative to the base; NULL for bytes that do not decode.
@@ -149,7 +148,7 @@ GuestAddr url_of_bytes(Environment& env, GuestAddr bytes, int32_t length, uint32
 }
 GuestAddr CFURLCreateWithBytes(Environment& env, GuestAddr, GuestAddr bytes, int32_t length, uint32_t encoding,
                                GuestAddr base) {
-  return url_retained(env, url_of_bytes(env, bytes, length, encoding, base, "CFURLCreateWithBytes"));
+  return objc_retain(env, url_of_bytes(env, bytes, length, encoding, base, "CFURLCreateWithBytes"));
 }
 // Resolved as the RFC resolves a reference: the "." and ".." segments of the joined path removed.
 GuestAddr CFURLCreateAbsoluteURLWithBytes(Environment& env, GuestAddr, GuestAddr bytes, int32_t length,
@@ -162,7 +161,7 @@ GuestAddr CFURLCreateAbsoluteURLWithBytes(Environment& env, GuestAddr, GuestAddr
     text.replace(*start, end - *start, ns_url_standardized_path(std::string_view(text).substr(*start, end - *start)));
   }
   GuestAddr resolved = ns_url_new_autoreleased(env, text);
-  return url_retained(env, resolved);
+  return objc_retain(env, resolved);
 }
 // The URL's own text (relative to its base) in UTF-8: the bytes CFURLCreateWithBytes takes back.
 std::string relative_text(Environment& env, GuestAddr url) {
@@ -199,7 +198,7 @@ GuestAddr CFURLCreateWithFileSystemPathRelativeToBase(Environment& env, GuestAdd
     env_guest_crash(env, "CFURLCreateWithFileSystemPathRelativeToBase with path style " + std::to_string(style) +
                              " (only kCFURLPOSIXPathStyle is implemented)");
   if (!path) return 0;
-  return url_retained(env, path_url(env, ns_string_to_utf8(env, path), directory, base));
+  return objc_retain(env, path_url(env, ns_string_to_utf8(env, path), directory, base));
 }
 GuestAddr CFURLCreateFromFileSystemRepresentationRelativeToBase(Environment& env, GuestAddr, GuestAddr bytes,
                                                                 int32_t length, bool directory, GuestAddr base) {
@@ -209,7 +208,7 @@ GuestAddr CFURLCreateFromFileSystemRepresentationRelativeToBase(Environment& env
   if (!text) return 0;
   std::string path = ns_string_to_utf8(env, text);
   objc_release(env, text);
-  return url_retained(env, path_url(env, std::move(path), directory, base));
+  return objc_retain(env, path_url(env, std::move(path), directory, base));
 }
 
 constexpr HostFunctionEntry kUrlMemberFunctions[] = {

@@ -23,8 +23,6 @@ using namespace cf_detail;
 
 namespace {
 
-GuestAddr owned(Environment& env, GuestAddr obj) { return obj ? objc_retain(env, obj) : 0; }
-
 // A scratch cell for a message's out-pointer, handed back to the heap when done.
 class Cell {
  public:
@@ -42,13 +40,13 @@ class Cell {
 // Writes the message's error (retained) through the app's pointer, when it gave one and there
 // is an error.
 void hand_error(Environment& env, const Cell& error, GuestAddr error_out) {
-  if (error_out && error.value()) mem(env).write_u32(error_out, owned(env, error.value()));
+  if (error_out && error.value()) mem(env).write_u32(error_out, objc_retain(env, error.value()));
 }
 bool is_file_url(Environment& env, GuestAddr url) { return url && (send(env, url, "isFileURL") & 0xFF); }
 // The error of an ask about a URL that names no file.
 void not_a_file(Environment& env, GuestAddr error_out) {
   if (error_out)
-    mem(env).write_u32(error_out, owned(env, ns_error_new(env, "NSCocoaErrorDomain", 262,
+    mem(env).write_u32(error_out, objc_retain(env, ns_error_new(env, "NSCocoaErrorDomain", 262,
                                                           "The operation couldn\u2019t be completed.")));
 }
 
@@ -57,7 +55,7 @@ bool CFURLCopyResourcePropertyForKey(Environment& env, GuestAddr url, GuestAddr 
   if (!url || !key) return false;
   Cell value(env), error(env);
   bool ok = (send(env, url, "getResourceValue:forKey:error:", {value.addr(), key, error.addr()}) & 0xFF) != 0;
-  if (value_out) mem(env).write_u32(value_out, ok ? owned(env, value.value()) : 0);
+  if (value_out) mem(env).write_u32(value_out, ok ? objc_retain(env, value.value()) : 0);
   if (!ok) hand_error(env, error, error_out);
   return ok;
 }
@@ -66,7 +64,7 @@ GuestAddr CFURLCopyResourcePropertiesForKeys(Environment& env, GuestAddr url, Gu
   Cell error(env);
   GuestAddr values = send(env, url, "resourceValuesForKeys:error:", {keys, error.addr()});
   if (!values) hand_error(env, error, error_out);
-  return owned(env, values);
+  return objc_retain(env, values);
 }
 bool CFURLSetResourcePropertyForKey(Environment& env, GuestAddr url, GuestAddr key, GuestAddr value,
                                     GuestAddr error_out) {
@@ -104,12 +102,12 @@ bool CFURLResourceIsReachable(Environment& env, GuestAddr url, GuestAddr error_o
 GuestAddr CFURLCreateFilePathURL(Environment& env, GuestAddr, GuestAddr url, GuestAddr error_out) {
   GuestAddr path_url = is_file_url(env, url) ? send(env, url, "filePathURL") : 0;
   if (!path_url) not_a_file(env, error_out);
-  return owned(env, path_url);
+  return objc_retain(env, path_url);
 }
 GuestAddr CFURLCreateFileReferenceURL(Environment& env, GuestAddr, GuestAddr url, GuestAddr error_out) {
   GuestAddr reference = is_file_url(env, url) ? send(env, url, "fileReferenceURL") : 0;
   if (!reference) not_a_file(env, error_out);
-  return owned(env, reference);
+  return objc_retain(env, reference);
 }
 
 // ---- bookmarks
@@ -121,7 +119,7 @@ GuestAddr CFURLCreateBookmarkData(Environment& env, GuestAddr, GuestAddr url, ui
   GuestAddr data = send(env, url, "bookmarkDataWithOptions:includingResourceValuesForKeys:relativeToURL:error:",
                         {options, keys, relative_to, error.addr()});
   if (!data) hand_error(env, error, error_out);
-  return owned(env, data);
+  return objc_retain(env, data);
 }
 GuestAddr CFURLCreateByResolvingBookmarkData(Environment& env, GuestAddr, GuestAddr data, uint32_t options,
                                              GuestAddr relative_to, GuestAddr, GuestAddr stale_out, GuestAddr error_out) {
@@ -132,12 +130,12 @@ GuestAddr CFURLCreateByResolvingBookmarkData(Environment& env, GuestAddr, GuestA
                       std::array<uint32_t, 5>{data, options, relative_to, stale_out, error.addr()})
                       .first;
   if (!url) hand_error(env, error, error_out);
-  return owned(env, url);
+  return objc_retain(env, url);
 }
 GuestAddr CFURLCreateResourcePropertiesForKeysFromBookmarkData(Environment& env, GuestAddr, GuestAddr keys,
                                                                GuestAddr data) {
   if (!keys || !data) return 0;
-  return owned(env, objc_send_class_message(env, "NSURL", "resourceValuesForKeys:fromBookmarkData:",
+  return objc_retain(env, objc_send_class_message(env, "NSURL", "resourceValuesForKeys:fromBookmarkData:",
                                             std::array<uint32_t, 2>{keys, data})
                         .first);
 }
@@ -148,7 +146,7 @@ GuestAddr CFURLCreateResourcePropertyForKeyFromBookmarkData(Environment& env, Gu
   GuestAddr values = objc_send_class_message(env, "NSURL", "resourceValuesForKeys:fromBookmarkData:",
                                              std::array<uint32_t, 2>{keys, data})
                          .first;
-  return values ? owned(env, send(env, values, "objectForKey:", {key})) : 0;
+  return values ? objc_retain(env, send(env, values, "objectForKey:", {key})) : 0;
 }
 GuestAddr CFURLCreateBookmarkDataFromFile(Environment& env, GuestAddr, GuestAddr url, GuestAddr error_out) {
   if (!url) return 0;
@@ -157,7 +155,7 @@ GuestAddr CFURLCreateBookmarkDataFromFile(Environment& env, GuestAddr, GuestAddr
                                            std::array<uint32_t, 2>{url, error.addr()})
                        .first;
   if (!data) hand_error(env, error, error_out);
-  return owned(env, data);
+  return objc_retain(env, data);
 }
 bool CFURLWriteBookmarkDataToFile(Environment& env, GuestAddr data, GuestAddr url, uint32_t options,
                                   GuestAddr error_out) {

@@ -43,7 +43,7 @@ using namespace au;
 
 namespace {
 
-constexpr uint32_t kScopeGlobal = 0, kScopeInput = 1, kScopeOutput = 2;
+constexpr uint32_t kUnitScopeGlobal = 0, kUnitScopeInput = 1, kUnitScopeOutput = 2;
 
 constexpr uint32_t kPropMakeConnection = 1;
 constexpr uint32_t kPropSampleRate = 2;
@@ -92,14 +92,14 @@ AudioStreamBasicDescription default_format() {
 // Valid elements of a scope: the global scope has one, outputs two, a mixer's input scope its
 // element count, everything else one.
 uint64_t element_limit(const AudioUnitState& u, uint32_t scope) {
-  if (scope == kScopeGlobal) return 1;
+  if (scope == kUnitScopeGlobal) return 1;
   if (u.kind == AudioUnitKind::Output) return 2;
-  if (u.kind == AudioUnitKind::Mixer && scope == kScopeInput) return u.element_count;
+  if (u.kind == AudioUnitKind::Mixer && scope == kUnitScopeInput) return u.element_count;
   return 1;
 }
 
 int32_t check_address(const AudioUnitState& u, uint32_t scope, uint32_t element) {
-  if (scope > kScopeOutput) return kInvalidScope;
+  if (scope > kUnitScopeOutput) return kInvalidScope;
   if (element >= element_limit(u, scope)) return kInvalidElement;
   return kNoErr;
 }
@@ -200,7 +200,7 @@ int32_t _AudioOutputUnitStart(Environment& env, uint32_t unit) {
   const bool was = unit_running(env, unit);
   const int32_t status = audio_unit_start(env, unit);
   if (status == kNoErr && was != unit_running(env, unit))
-    audio_unit_tell_listeners(env, unit, kPropIsRunning, kScopeGlobal, 0);
+    audio_unit_tell_listeners(env, unit, kPropIsRunning, kUnitScopeGlobal, 0);
   return status;
 }
 
@@ -208,7 +208,7 @@ int32_t _AudioOutputUnitStop(Environment& env, uint32_t unit) {
   const bool was = unit_running(env, unit);
   const int32_t status = stop_unit(env, unit, false);
   if (status == kNoErr && was != unit_running(env, unit))
-    audio_unit_tell_listeners(env, unit, kPropIsRunning, kScopeGlobal, 0);
+    audio_unit_tell_listeners(env, unit, kPropIsRunning, kUnitScopeGlobal, 0);
   return status;
 }
 
@@ -229,9 +229,9 @@ int32_t _AudioUnitGetProperty(Environment& env, uint32_t unit, uint32_t id, uint
   if (id == kPropElementCount) {
     // Answered for any scope value, without the address check.
     uint32_t count = 1;
-    if (scope != kScopeGlobal) {
+    if (scope != kUnitScopeGlobal) {
       if (u->kind == AudioUnitKind::Output) count = 2;
-      else if (u->kind == AudioUnitKind::Mixer && scope == kScopeInput) count = u->element_count;
+      else if (u->kind == AudioUnitKind::Mixer && scope == kUnitScopeInput) count = u->element_count;
     }
     return write_answer(env, data, size_io, u32_answer(count));
   }
@@ -268,7 +268,7 @@ int32_t set_property(Environment& env, uint32_t unit, uint32_t id, uint32_t scop
   const GuestMemory& m = env_memory(env);
   if (id == kPropElementCount) {
     const uint32_t count = m.read_u32(data);
-    if (scope != kScopeInput || count == 0 || u->kind != AudioUnitKind::Mixer) return kInvalidProperty;
+    if (scope != kUnitScopeInput || count == 0 || u->kind != AudioUnitKind::Mixer) return kInvalidProperty;
     u->element_count = count;
     return kNoErr;
   }
@@ -480,7 +480,7 @@ AudioStreamBasicDescription audio_unit_stream_format(Environment& env, uint32_t 
 }
 
 int32_t audio_unit_initialize(Environment& env, uint32_t handle) {
-  const AudioStreamBasicDescription f = audio_unit_stream_format(env, handle, kScopeInput, 0);
+  const AudioStreamBasicDescription f = audio_unit_stream_format(env, handle, kUnitScopeInput, 0);
   if (f.bytes_per_frame == 0 || f.channels_per_frame == 0 || f.bits_per_channel == 0) return kFormatNotSupported;
   AudioUnitState* u = audio_unit_find(env, handle);
   if (!u) return kParamErr;
