@@ -429,6 +429,8 @@ void cl_devices_location_tick(Environment& env) {
     }
   }
   // The regions asked for before this pass; a region asked for from a delegate waits for the next.
+  // The tick runs on every pass of the main run loop: with none asked for it interns nothing.
+  if (d.pending_region_failures.empty()) return;
   std::vector<DevicesState::RegionRequest> regions = std::exchange(d.pending_region_failures, {});
   const GuestAddr region_sel = objc_intern_selector(env, "locationManager:monitoringDidFailForRegion:withError:");
   for (const DevicesState::RegionRequest& r : regions) {
