@@ -3,8 +3,10 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
+#include "runtime/core/env.h"
 #include "runtime/uikit/image.h"
 
 namespace vh {
@@ -176,10 +178,32 @@ CgImageState ui_system_item_pixels(bool tab, int32_t number, uint8_t r, uint8_t 
   return tab ? rasterise(tab_figures(number), 60, r, g, b) : rasterise(bar_figures(number), 40, r, g, b);
 }
 
+namespace {
+
+// The pictures rasterised so far, by tab and number: a bar lays its items out afresh on every
+// layout pass and rasterising one costs far more than the pass itself.
+struct SystemItemPictures {
+  static constexpr int32_t kNumbers = 32;
+  std::array<std::optional<CgImageState>, kNumbers> bar, tab;
+};
+
+// A bar item's picture stands on a rounded-rect button in its title's blue.
+CgImageState rasterise_item(bool tab, int32_t number) {
+  return tab ? ui_system_item_pixels(true, number, 255, 255, 255) : ui_system_item_pixels(false, number, 50, 79, 133);
+}
+
+}  // namespace
+
 GuestAddr ui_system_item_image(Environment& env, bool tab, int32_t number) {
-  // A bar item's picture stands on a rounded-rect button in its title's blue.
-  CgImageState pixels = tab ? ui_system_item_pixels(true, number, 255, 255, 255)
-                            : ui_system_item_pixels(false, number, 50, 79, 133);
+  CgImageState pixels;
+  if (env_plain_engine(env) || number < 0 || number >= SystemItemPictures::kNumbers) {
+    pixels = rasterise_item(tab, number);
+  } else {
+    SystemItemPictures& kept = env_state<SystemItemPictures>(env);
+    std::optional<CgImageState>& slot = (tab ? kept.tab : kept.bar)[size_t(number)];
+    if (!slot) slot = rasterise_item(tab, number);
+    pixels = *slot;  // each image owns its pixels (and their charge)
+  }
   if (pixels.pixels.empty()) return 0;
   return ui_image_new_from_pixels(env, std::move(pixels), 2.0f);
 }
