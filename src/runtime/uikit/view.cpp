@@ -47,6 +47,31 @@ void send(Environment& env, GuestAddr obj, std::string_view sel, std::initialize
   objc_send_message(env, obj, objc_intern_selector(env, sel), args);
 }
 
+// The classes the view walks test for, found by name once (the plain engine finds them each time).
+struct ViewClasses {
+  GuestAddr view = 0, window = 0;
+};
+GuestAddr known_class(Environment& env, GuestAddr ViewClasses::*which, std::string_view name) {
+  if (env_plain_engine(env)) return objc_class_by_name(env, name);
+  GuestAddr& cls = env_state<ViewClasses>(env).*which;
+  if (!cls) cls = objc_class_by_name(env, name);
+  return cls;
+}
+
+// The hooks that tell a view and its superview of its moves (willMoveToSuperview:, didAddSubview:
+// ...). UIView's own do nothing, so a receiver whose method for the hook is UIView's is not sent
+// it; an app's override is. The plain engine sends every hook.
+void send_move_hook(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
+  const GuestAddr sel = objc_intern_selector(env, selector);
+  if (obj && !env_plain_engine(env)) {
+    ObjcRuntime& rt = objc_runtime(env);
+    const std::optional<GuestAddr> imp = objc_cached_method_lookup(rt, env_cpu(env).memory().read_u32(obj), sel);
+    const std::optional<GuestAddr> own = objc_cached_method_lookup(rt, known_class(env, &ViewClasses::view, "UIView"), sel);
+    if (imp && own && *imp == *own) return;
+  }
+  objc_send_message(env, obj, sel, args);
+}
+
 bool is_identity(const CGAffineTransform& t) {
   return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
 }
@@ -834,11 +859,11 @@ void ui_view_add_subview(Environment& env, GuestAddr parent, GuestAddr child) {
   }
   objc_retain(env, child);
   // The hooks an app's view overrides to follow its moves, in the platform's order.
-  send(env, child, "willMoveToSuperview:", {parent});
-  if (ui_is_window(env, parent)) send(env, child, "willMoveToWindow:", {parent});
+  send_move_hook(env, child, "willMoveToSuperview:", {parent});
+  if (ui_is_window(env, parent)) send_move_hook(env, child, "willMoveToWindow:", {parent});
   if (UiViewState* c = peek(env, child); c && c->superview) {
     GuestAddr old = c->superview;
-    send(env, old, "willRemoveSubview:", {child});
+    send_move_hook(env, old, "willRemoveSubview:", {child});
     if (UiViewState* o = peek(env, old)) std::erase(o->subviews, child);
     ui_view_state(env, child).superview = 0;
     objc_release(env, child);
@@ -850,16 +875,16 @@ void ui_view_add_subview(Environment& env, GuestAddr parent, GuestAddr child) {
   UiViewState& p = ui_view_state(env, parent);
   p.subviews.push_back(child);
   p.needs_layout = true;
-  if (ui_is_window(env, parent)) send(env, child, "didMoveToWindow");
-  send(env, child, "didMoveToSuperview");
-  send(env, parent, "didAddSubview:", {child});
+  if (ui_is_window(env, parent)) send_move_hook(env, child, "didMoveToWindow");
+  send_move_hook(env, child, "didMoveToSuperview");
+  send_move_hook(env, parent, "didAddSubview:", {child});
 }
 
 void ui_view_remove_from_superview(Environment& env, GuestAddr view) {
   UiViewState* found = peek(env, view);
   if (!found || !found->superview) return;
-  send(env, found->superview, "willRemoveSubview:", {view});
-  send(env, view, "willMoveToSuperview:", {0});
+  send_move_hook(env, found->superview, "willRemoveSubview:", {view});
+  send_move_hook(env, view, "willMoveToSuperview:", {0});
   UiViewState* s = peek(env, view);
   if (!s || !s->superview) return;
   if (UiViewState* p = peek(env, s->superview)) std::erase(p->subviews, view);
@@ -896,12 +921,14 @@ CGRect ui_view_screen_rect(Environment& env, GuestAddr view) {
 }
 
 GuestAddr ui_is_window(Environment& env, GuestAddr view) {
+  ObjcRuntime& rt = objc_runtime(env);
+  const GuestAddr window_class = known_class(env, &ViewClasses::window, "UIWindow");
   uint32_t depth = 0;
   for (GuestAddr v = view; v; ++depth) {
     if (depth > kUiViewMaxDepth) too_deep(env);
-    UiViewState* s = peek(env, v);
+    const UiViewState* s = look(env, v);
     if (!s) return 0;
-    if (objc_is_kind_of_class_named(env, v, "UIWindow")) return v;
+    if (objc_class_inherits(rt, env_cpu(env).memory().read_u32(v), window_class)) return v;
     v = s->superview;
   }
   return 0;
