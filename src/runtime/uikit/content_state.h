@@ -18,6 +18,10 @@ struct UiImageViewState {
   double animation_duration = 0.0;  // 0 or less: N / 30 seconds for N images
   GuestAddr image = 0;              // retained
   GuestAddr highlighted_image = 0;  // retained
+  // Which of image (1) and highlighted_image (2) may be animated images, noted as they are stored
+  // (an image is made animated or still and stays so; the plain engine notes every image), so the
+  // compositor's question for the shown picture each frame asks the image only then.
+  uint8_t may_animate = 0;
   GuestAddr animation_images = 0;   // an owned copy of the array given
   GuestAddr highlighted_animation_images = 0;  // the same, played while highlighted
   int32_t animation_repeat_count = 0;  // 0 or less repeats for ever

@@ -44,6 +44,13 @@ CGSize point_size(Environment& env, GuestAddr image) {
 GuestAddr playing_images(const UiImageViewState& r) {
   return r.highlighted && r.highlighted_animation_images ? r.highlighted_animation_images : r.animation_images;
 }
+// The picture the view shows when its frames do not play, and whether it is an animated image.
+GuestAddr shown_image(const UiImageViewState& r) {
+  return r.highlighted && r.highlighted_image ? r.highlighted_image : r.image;
+}
+bool shown_image_animated(Environment& env, const UiImageViewState& r) {
+  return r.may_animate && ui_image_is_animated(env, shown_image(r));
+}
 GuestAddr animation_frame(Environment& env, GuestAddr view, UiImageViewState& r) {
   if (!r.animating || !playing_images(r)) return 0;
   const UiImageViewState copy = r;
@@ -70,9 +77,12 @@ void store_retained(Environment& env, GuestAddr self, GuestAddr UiImageViewState
   if (const UiImageViewState* now = ui_content_views_state(env).image_views.find(self); now && now->*field == value)
     return;
   objc_retain(env, value);
+  const bool may_animate = env_plain_engine(env) || ui_image_is_animated(env, value);
   UiImageViewState& r = rec(env, self);
   GuestAddr old = r.*field;
   r.*field = value;
+  const uint8_t bit = field == &UiImageViewState::image ? 1 : field == &UiImageViewState::highlighted_image ? 2 : 0;
+  r.may_animate = uint8_t(may_animate ? r.may_animate | bit : r.may_animate & ~bit);
   objc_release(env, old);
 }
 
@@ -210,26 +220,36 @@ std::optional<uint64_t> ui_image_animation_frame(double t, double duration, uint
   return index % n;
 }
 
-GuestAddr ui_image_view_displayed_image(Environment& env, GuestAddr view) {
-  UiImageViewState* r = ui_content_views_state(env).image_views.find(view);
-  if (!r) return 0;
+namespace {
+
+// The picture of a view whose frames play or whose image may be an animated one.
+[[gnu::noinline]] GuestAddr moving_picture(Environment& env, GuestAddr view, UiImageViewState* r) {
   if (r->animating && playing_images(*r)) {
     if (GuestAddr frame = animation_frame(env, view, *r)) return frame;
     r = ui_content_views_state(env).image_views.find(view);
     if (!r) return 0;
   }
-  // An animated image plays its frames in a loop for as long as it is shown; a still one is
-  // answered without the clock.
-  GuestAddr shown = r->highlighted && r->highlighted_image ? r->highlighted_image : r->image;
-  if (!ui_image_is_animated(env, shown)) return shown;
+  // An animated image plays its frames in a loop for as long as it is shown.
+  GuestAddr shown = shown_image(*r);
+  if (!shown_image_animated(env, *r)) return shown;
   return ui_image_animated_frame(env, shown, env_monotonic_seconds(env));
+}
+
+}  // namespace
+
+GuestAddr ui_image_view_displayed_image(Environment& env, GuestAddr view) {
+  UiImageViewState* r = ui_content_views_state(env).image_views.find(view);
+  if (!r) return 0;
+  // A still picture (the compositor asks for it every frame) is answered without the clock.
+  if (!r->animating && !r->may_animate) [[likely]]
+    return shown_image(*r);
+  return moving_picture(env, view, r);
 }
 
 bool ui_image_view_animating(Environment& env, GuestAddr view) {
   const UiImageViewState* r = ui_content_views_state(env).image_views.find(view);
   if (!r) return false;
-  bool moves = (r->animating && playing_images(*r)) ||
-               ui_image_is_animated(env, r->highlighted && r->highlighted_image ? r->highlighted_image : r->image);
+  bool moves = (r->animating && playing_images(*r)) || shown_image_animated(env, *r);
   // A picture that cannot show (hidden, out of every window, covered) moves nothing on screen.
   return moves && ui_view_seen(env, view);
 }
