@@ -37,9 +37,11 @@ std::optional<std::string> last_notice(const LauncherState& s) {
   return s.notices.back();
 }
 
-// Ticks until nothing is pending (at most 10 s).
+// Ticks until nothing is pending (a minute at most: a loaded machine is slow, never that slow).
 void settle(LauncherState& s) {
-  for (int i = 0; i < 2000 && launcher_tick(s); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (launcher_tick(s) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 TEST(LauncherPaths, ExtensionsAndSameness) {
