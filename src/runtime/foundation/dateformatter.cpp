@@ -150,6 +150,20 @@ const DateNames& names_of(const NsDateFormatterState& s, DateNames& scratch) {
   return scratch;
 }
 
+// The formatter's pattern with its tokens: the kept ones while the pattern stays (the plain
+// engine makes them for every text).
+std::shared_ptr<const DateTokenizedPattern> tokens_of(Environment& env, GuestAddr self) {
+  NsDateFormatterState& s = state(env, self);
+  std::string style;
+  if (!s.date_format) style = ns_date_style_pattern(s.date_style, s.time_style);
+  std::string_view pattern = s.date_format ? std::string_view(*s.date_format) : std::string_view(style);
+  if (s.tokens && s.tokens->pattern == pattern) return s.tokens;
+  auto made = std::make_shared<const DateTokenizedPattern>(
+      DateTokenizedPattern{std::string(pattern), ns_date_pattern_tokens(pattern)});
+  if (s.keeps_names) s.tokens = made;
+  return made;
+}
+
 // The civil day of reference seconds in a zone.
 int64_t local_day(TimeZoneDatabase& db, const NsTimeZoneState& zone, double seconds) {
   double local = seconds + double(kReferenceDateUnixSeconds) + double(ns_time_zone_offset_at(db, zone, seconds));
@@ -176,8 +190,8 @@ GuestAddr NSDateFormatter_stringFromDate(Environment& env, GuestAddr self, Guest
       return ns_string_new_autoreleased(env, text);
     }
   }
-  std::string pattern = ns_date_formatter_effective_pattern(env, self);
-  return ns_string_new_autoreleased(env, ns_format_date(db, seconds, zone, pattern, names));
+  std::shared_ptr<const DateTokenizedPattern> pattern = tokens_of(env, self);
+  return ns_string_new_autoreleased(env, ns_format_date(db, seconds, zone, pattern->tokens, names));
 }
 GuestAddr NSDateFormatter_dateFromString(Environment& env, GuestAddr self, GuestAddr, GuestAddr string) {
   if (!string) return 0;
@@ -208,8 +222,8 @@ GuestAddr NSDateFormatter_dateFromString(Environment& env, GuestAddr self, Guest
     names = std::make_shared<const DateParseNames>(ns_date_parse_names(names_of(s, scratch)));
     if (s.keeps_names) s.parse_names = names;
   }
-  std::string pattern = ns_date_formatter_effective_pattern(env, self);
-  auto seconds = ns_parse_date(db, text, zone, pattern, *names, defaults);
+  std::shared_ptr<const DateTokenizedPattern> pattern = tokens_of(env, self);
+  auto seconds = ns_parse_date(db, text, zone, pattern->tokens, *names, defaults);
   return seconds ? objc_autorelease(env, ns_date_new(env, *seconds)) : 0;
 }
 

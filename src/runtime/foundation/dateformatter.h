@@ -18,6 +18,7 @@ namespace vh {
 struct Environment;
 struct DateNames;
 struct DateParseNames;
+struct DateTokenizedPattern;
 
 struct NsDateFormatterState {
   std::optional<std::string> date_format;  // absent: the styles' pattern
@@ -40,6 +41,8 @@ struct NsDateFormatterState {
   // the AM and PM symbols change; with keeps_names NO (the plain engine) each parse prepares its own.
   bool keeps_names = false;
   std::shared_ptr<const DateParseNames> parse_names;
+  // The last pattern's tokens, kept (with keeps_names) while the pattern stays the same.
+  std::shared_ptr<const DateTokenizedPattern> tokens;
 };
 
 // The state's format, else the pattern of its styles.

@@ -32,24 +32,29 @@ size_t utf8_char_length(std::string_view s, size_t i) {
   return k;
 }
 
-// The scalar values of UTF-8 text; a malformed sequence gives U+FFFD per byte.
+// The scalar value of the UTF-8 character at s[i], i moved past it; a malformed sequence gives
+// U+FFFD per byte.
+char32_t utf8_scalar(std::string_view s, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t n = utf8_char_length(s, i);
+  uint32_t cp = c;
+  if (n > 1) {
+    cp = c & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n; k++) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    bool overlong = (n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
+  } else if (c >= 0x80) {
+    cp = 0xFFFD;
+  }
+  i += n;
+  return char32_t(cp);
+}
+
+// The scalar values of UTF-8 text.
 std::u32string utf8_to_utf32(std::string_view s) {
   std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = utf8_char_length(s, i);
-    uint32_t cp = c;
-    if (n > 1) {
-      cp = c & (0xFF >> (n + 1));
-      for (size_t k = 1; k < n; k++) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-      bool overlong = (n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-      if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
-    } else if (c >= 0x80) {
-      cp = 0xFFFD;
-    }
-    out += char32_t(cp);
-    i += n;
-  }
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) out += utf8_scalar(s, i);
   return out;
 }
 
@@ -285,6 +290,11 @@ std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const
 
 std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const NsTimeZoneState& zone,
                            std::string_view pattern, const DateNames& names) {
+  return ns_format_date(db, reference_seconds, zone, ns_date_pattern_tokens(pattern), names);
+}
+
+std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const NsTimeZoneState& zone,
+                           std::span<const DatePatternToken> tokens, const DateNames& names) {
   int32_t offset = ns_time_zone_offset_at(db, zone, reference_seconds);
   double local = reference_seconds + double(kReferenceDateUnixSeconds) + double(offset);
   int64_t whole = floor_to_int64_saturating(local);
@@ -296,7 +306,7 @@ std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const
   LocalTime lt{c.year, c.month, c.day, unsigned(days - days_from_civil(c.year, 1, 1) + 1), weekday_from_days(days),
                iso_week_of(days), s / 3600, s / 60 % 60, s % 60, f};
   std::string out;
-  for (const DatePatternToken& t : ns_date_pattern_tokens(pattern))
+  for (const DatePatternToken& t : tokens)
     out += t.field ? format_field(t, lt, zone, db, reference_seconds, offset, names) : t.text;
   return out;
 }
@@ -421,8 +431,13 @@ std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text,
 std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
                                     std::string_view pattern, const DateParseNames& names,
                                     const DateParseDefaults& defaults) {
+  return ns_parse_date(db, text, zone, ns_date_pattern_tokens(pattern), names, defaults);
+}
+
+std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
+                                    std::span<const DatePatternToken> tokens, const DateParseNames& names,
+                                    const DateParseDefaults& defaults) {
   const DateParseInput in = utf8_to_utf32(text);
-  const std::vector<DatePatternToken> tokens = ns_date_pattern_tokens(pattern);
   size_t cur = 0;
   int64_t year = defaults.year, month = defaults.month, day = defaults.day, hour = defaults.hour,
           minute = defaults.minute, second = defaults.second;
@@ -434,7 +449,8 @@ std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text,
   for (size_t ti = 0; ti < tokens.size(); ti++) {
     const DatePatternToken& t = tokens[ti];
     if (!t.field) {
-      for (char32_t c : utf8_to_utf32(t.text)) {
+      for (size_t k = 0; k < t.text.size();) {
+        char32_t c = utf8_scalar(t.text, k);
         if (is_white_space(c)) {
           while (cur < in.size() && is_white_space(in[cur])) cur++;
         } else {

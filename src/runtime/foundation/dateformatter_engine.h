@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@ struct DatePatternToken {
   char letter = 0;     // a field's ASCII letter
   uint64_t count = 0;  // a field's repeat count, at least 1
   std::string text;    // a literal's UTF-8 text
+};
+
+// A pattern and its tokens, made once for the texts of a formatter whose pattern stays.
+struct DateTokenizedPattern {
+  std::string pattern;
+  std::vector<DatePatternToken> tokens;
 };
 
 // The pattern of a date style and a time style (0 none, 1 short ... 4 full; others act as none).
@@ -80,6 +87,13 @@ DateParseNames ns_date_parse_names(const DateNames& names);
 // The same as ns_parse_date above, with the names prepared once for many parses.
 std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
                                     std::string_view pattern, const DateParseNames& names,
+                                    const DateParseDefaults& defaults = {});
+
+// The same as the two above, with the pattern's tokens made once for many texts.
+std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const NsTimeZoneState& zone,
+                           std::span<const DatePatternToken> tokens, const DateNames& names);
+std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
+                                    std::span<const DatePatternToken> tokens, const DateParseNames& names,
                                     const DateParseDefaults& defaults = {});
 
 // The pieces of the parser, over the input's Unicode scalar values.

@@ -45,12 +45,29 @@ IcuFormat open_pattern(std::string_view pattern) {
   return f;
 }
 
+// A text ICU writes into a buffer the caller gives (get(buffer, capacity, error) -> length),
+// however long it is.
+template <class Get>
+std::string icu_text(Get get) {
+  std::u16string out(256, u'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode e = U_ZERO_ERROR;
+    int32_t n = get(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &e);
+    if (e == U_BUFFER_OVERFLOW_ERROR && n > 0) {
+      out.assign(size_t(n) + 1, u'\0');
+      continue;
+    }
+    if (U_FAILURE(e) || n < 0 || size_t(n) > out.size()) return {};
+    out.resize(size_t(n));
+    return ns_text_from_units(out);
+  }
+  return {};
+}
 std::string text_attribute(UNumberFormat* f, UNumberFormatTextAttribute which) {
-  UChar buf[256];
-  UErrorCode e = U_ZERO_ERROR;
-  int32_t n = unum_getTextAttribute(f, which, buf, 256, &e);
-  if (U_FAILURE(e) || n > 256) return {};
-  return ns_text_from_units(std::u16string_view(reinterpret_cast<const char16_t*>(buf), size_t(n)));
+  return icu_text([&](UChar* buf, int32_t size, UErrorCode* e) { return unum_getTextAttribute(f, which, buf, size, e); });
+}
+std::string symbol_of(UNumberFormat* f, UNumberFormatSymbol which) {
+  return icu_text([&](UChar* buf, int32_t size, UErrorCode* e) { return unum_getSymbol(f, which, buf, size, e); });
 }
 void set_text_attribute(UNumberFormat* f, UNumberFormatTextAttribute which, std::string_view text) {
   UErrorCode e = U_ZERO_ERROR;
@@ -152,24 +169,116 @@ IcuFormat open_state(const NsNumberFormatterState& s, bool literal_currency = tr
   return f;
 }
 
+// How a configured formatter lays out a number it need not round: affixes, digits grouped and
+// padded, the separators, read back from the formatter itself once it is configured. Only for
+// formatters without a multiplier, percent or per-mill sign, exponent, significant digits,
+// rounding increment or padding, where ICU's text is exactly this layout of the decimal digits.
+struct PlainLayout {
+  std::string affix[2][2];  // [negative][suffix]
+  std::string decimal, grouping;
+  int32_t min_integer = 1, max_integer = 0, min_fraction = 0, max_fraction = 0;
+  int32_t primary = 0, secondary = 0;  // 0: no grouping
+  bool always_point = false;
+};
+
+bool is_scientific(const NsNumberFormatterState& s) {
+  return s.number_style == kNumberStyleScientific || s.positive_format.find('E') != std::string::npos;
+}
+
+std::optional<PlainLayout> plain_layout(const NsNumberFormatterState& s, UNumberFormat* u) {
+  auto has = [&](std::string_view piece) {
+    return s.positive_format.find(piece) != std::string::npos ||
+           (s.negative_format && s.negative_format->find(piece) != std::string::npos);
+  };
+  if (s.number_style == kNumberStyleSpellOut || is_scientific(s) || has("%") || has("\u2030") || has("*"))
+    return std::nullopt;
+  if (unum_getAttribute(u, UNUM_MULTIPLIER) != 1 || unum_getAttribute(u, UNUM_SIGNIFICANT_DIGITS_USED) != 0 ||
+      unum_getAttribute(u, UNUM_FORMAT_WIDTH) > 0 || unum_getDoubleAttribute(u, UNUM_ROUNDING_INCREMENT) > 0 ||
+      unum_getAttribute(u, UNUM_MINIMUM_GROUPING_DIGITS) > 1)
+    return std::nullopt;
+  PlainLayout l;
+  for (int negative = 0; negative < 2; ++negative)
+    for (int suffix = 0; suffix < 2; ++suffix)
+      l.affix[negative][suffix] = text_attribute(u, negative ? (suffix ? UNUM_NEGATIVE_SUFFIX : UNUM_NEGATIVE_PREFIX)
+                                                             : (suffix ? UNUM_POSITIVE_SUFFIX : UNUM_POSITIVE_PREFIX));
+  l.decimal = symbol_of(u, UNUM_DECIMAL_SEPARATOR_SYMBOL);
+  l.grouping = symbol_of(u, UNUM_GROUPING_SEPARATOR_SYMBOL);
+  l.min_integer = unum_getAttribute(u, UNUM_MIN_INTEGER_DIGITS);
+  l.max_integer = unum_getAttribute(u, UNUM_MAX_INTEGER_DIGITS);
+  l.min_fraction = unum_getAttribute(u, UNUM_MIN_FRACTION_DIGITS);
+  l.max_fraction = unum_getAttribute(u, UNUM_MAX_FRACTION_DIGITS);
+  l.always_point = unum_getAttribute(u, UNUM_DECIMAL_ALWAYS_SHOWN) != 0;
+  if (l.min_integer < 1 || l.min_integer > kMaxDigits || l.min_fraction < 0 || l.min_fraction > l.max_fraction)
+    return std::nullopt;
+  // ICU's grouping: the secondary size stands in for a primary one that is not set and the
+  // other way round.
+  if (unum_getAttribute(u, UNUM_GROUPING_USED) != 0) {
+    int32_t primary = unum_getAttribute(u, UNUM_GROUPING_SIZE), secondary = unum_getAttribute(u, UNUM_SECONDARY_GROUPING_SIZE);
+    primary = primary > 0 ? primary : secondary;
+    secondary = secondary > 0 ? secondary : primary;
+    if (primary > 0) l.primary = primary, l.secondary = secondary;
+  }
+  return l;
+}
+
+// The text of v laid out plainly: nothing when v needs more digits than the layout shows
+// (rounding, or integer digits beyond the maximum) or has no integer digit to show.
+std::optional<std::string> plain_text(const PlainLayout& l, double v) {
+  char buf[512];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed);
+  if (r.ec != std::errc()) return std::nullopt;
+  std::string_view digits(buf, size_t(r.ptr - buf));
+  size_t point = digits.find('.');
+  std::string_view integer = digits.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+  if (integer == "0") integer = {};
+  if (int64_t(fraction.size()) > l.max_fraction || int64_t(integer.size()) > l.max_integer) return std::nullopt;
+  size_t zeros = integer.size() < size_t(l.min_integer) ? size_t(l.min_integer) - integer.size() : 0;
+  size_t count = zeros + integer.size();
+  const std::string(&affix)[2] = l.affix[v < 0];
+  std::string out = affix[0];
+  out.reserve(out.size() + count * (1 + l.grouping.size()) + fraction.size() + size_t(l.min_fraction) + 8);
+  for (size_t k = 0; k < count; ++k) {
+    out += k < zeros ? '0' : integer[k - zeros];
+    // A separator after the digit of this position (counted from the units' 0) where ICU puts one.
+    int64_t position = int64_t(count - 1 - k);
+    if (l.primary > 0 && position >= l.primary && (position - l.primary) % l.secondary == 0) out += l.grouping;
+  }
+  size_t shown = std::max(fraction.size(), size_t(l.min_fraction));
+  if (shown > 0 || l.always_point) out += l.decimal;
+  out += fraction;
+  out.append(shown - fraction.size(), '0');
+  out += affix[1];
+  return out;
+}
+
+// What a state keeps: its configured formatter and, where it has one, its plain layout.
+struct KeptFormat {
+  IcuFormat icu;
+  std::optional<PlainLayout> plain;
+};
+
 // The formatter the texts are made and read with: the kept one, else one opened for the state
 // (kept when the state keeps it). Null when no pattern opens.
 struct StateFormat {
   IcuFormat owned;
-  UNumberFormat* get() const { return kept ? kept : owned.get(); }
+  UNumberFormat* get() const { return kept ? kept->icu.get() : owned.get(); }
   explicit operator bool() const { return get() != nullptr; }
-  UNumberFormat* kept = nullptr;
+  const KeptFormat* kept = nullptr;
 };
 StateFormat state_format(const NsNumberFormatterState& s) {
   StateFormat f;
   if (s.format) {
-    f.kept = static_cast<UNumberFormat*>(s.format.get());
+    f.kept = static_cast<const KeptFormat*>(s.format.get());
     return f;
   }
   f.owned = open_state(s);
   if (f.owned && s.shortcuts) {
-    s.format = std::shared_ptr<void>(f.owned.release(), [](void* u) { unum_close(static_cast<UNumberFormat*>(u)); });
-    f.kept = static_cast<UNumberFormat*>(s.format.get());
+    auto kept = std::make_shared<KeptFormat>();
+    kept->plain = plain_layout(s, f.owned.get());
+    kept->icu = std::move(f.owned);
+    f.kept = kept.get();
+    s.format = std::move(kept);
   }
   return f;
 }
@@ -205,10 +314,6 @@ void load_pattern(NsNumberFormatterState& s, UNumberFormat* u, std::string_view 
     s.padding_position = uint32_t(std::max(0, unum_getAttribute(u, UNUM_PADDING_POSITION)));
     s.symbols[size_t(NumberSymbol::Padding)] = text_attribute(u, UNUM_PADDING_CHARACTER);
   }
-}
-
-bool is_scientific(const NsNumberFormatterState& s) {
-  return s.number_style == kNumberStyleScientific || s.positive_format.find('E') != std::string::npos;
 }
 
 // The decimal digits ICU is given: the exact binary value (to 60 significant digits, enough that
@@ -421,8 +526,11 @@ std::string ns_number_formatter_text(const NsNumberFormatterState& s, double v) 
   if (!f) return ns_number_format_double(v, 15);
   double m = s.multiplier.value_or(1.0);
   if (!(m == std::trunc(m) && std::fabs(m) >= 1 && std::fabs(m) < 1e9)) v *= m;
-  bool shortest = is_scientific(s) || s.number_style == kNumberStyleSpellOut ||
-                  (s.shortcuts && shortest_rounds_alike(s, f.get(), v));
+  bool rounds_alike = s.shortcuts && shortest_rounds_alike(s, f.get(), v);
+  // Digits that need no rounding are laid out here, as ICU lays them out, in a fraction of its time.
+  if (rounds_alike && f.kept && f.kept->plain)
+    if (std::optional<std::string> text = plain_text(*f.kept->plain, v)) return std::move(*text);
+  bool shortest = is_scientific(s) || s.number_style == kNumberStyleSpellOut || rounds_alike;
   return format_with(f.get(), decimal_text(v, shortest));
 }
 

@@ -80,8 +80,8 @@ void objc_run_cxx_construct(Environment& env, GuestAddr obj, GuestAddr cls) {
 
 namespace {
 
-// Whether sending sel (retain or release) to obj would run NSObject's own instance method: the
-// caller then applies that method's effect in place and saves the send's register round trip.
+// Whether sending sel (retain, release or autorelease) to obj would run NSObject's own instance
+// method: the caller then applies that method's effect in place and saves the send's round trip.
 // Not while the run traces (the send cache is off then), so every such send keeps its line, and
 // not with the plain engine. The answer depends on the receiver's class alone once the class is
 // initialised, so it is kept per class (ObjcRuntime::root_lifecycle) until a method changes; a
@@ -91,7 +91,7 @@ bool runs_root_method(Environment& env, GuestAddr obj, GuestAddr sel) {
   if (!rt.send_cache.enabled || !rt.nsobject_metaclass || env_plain_engine(env)) return false;
   const GuestMemory& mem = env_cpu(env).memory();
   if (obj < kGuestLowLimit || uint64_t(obj) + 4 > mem.size()) return false;  // the send reports it
-  const uint8_t is_root = sel == rt.sel_retain ? 1 : 2, known = uint8_t(is_root << 2);
+  const uint8_t is_root = sel == rt.sel_retain ? 1 : sel == rt.sel_release ? 2 : 16, known = uint8_t(is_root << 2);
   const GuestAddr isa = mem.read_u32(obj);
   if (const uint8_t* memo = rt.root_lifecycle.find(isa); memo && (*memo & known)) return *memo & is_root;
   const GuestAddr* root = rt.metaclass_to_class.find(rt.nsobject_metaclass);
@@ -179,7 +179,11 @@ void objc_release_all(Environment& env, std::span<const GuestAddr> ids) {
     if (id) objc_release(env, id);
 }
 GuestAddr objc_autorelease(Environment& env, GuestAddr obj) {
-  return obj ? objc_send_message(env, obj, objc_runtime(env).sel_autorelease).first : 0;
+  if (!obj) return 0;
+  const GuestAddr sel = objc_runtime(env).sel_autorelease;
+  if (!runs_root_method(env, obj, sel)) return objc_send_message(env, obj, sel).first;
+  objc_autorelease_reference(env, obj);
+  return obj;
 }
 
 void objc_retain_reference(Environment& env, GuestAddr obj) {

@@ -1,7 +1,7 @@
 /* NSNumberFormatter from the app's side: the styles' texts, fraction digits and grouping,
-   currency codes and symbols, percent texts, the scientific and spelled-out styles, a formatter
-   without state, the kinds of numbers it reads, numberFromString: with its refusals, and the
-   NSFormatter entry point. */
+   currency codes and symbols, percent texts, the scientific and spelled-out styles, patterns'
+   layouts (grouping, padding, affixes, separators), a formatter without state, the kinds of
+   numbers it reads, numberFromString: with its refusals, and the NSFormatter entry point. */
 #import <Foundation/Foundation.h>
 #include <math.h>
 #include <stdio.h>
@@ -90,6 +90,31 @@ int main(void) {
         text("scientific style", digits, NUM(12345.6789));
         [digits setNumberStyle:NSNumberFormatterSpellOutStyle];
         text("spell-out style", digits, NUM(-12345.6789));
+
+        // Layouts of digits that need no rounding: grouping, padding, separators, affixes.
+        struct { const char *format, *negative; double value; } layouts[] = {
+            {"#,##,##0.###", 0, 123456789.25},  {"000.00", 0, 5},           {"000.00", 0, 1234.5},
+            {"0.##", 0, 0.25},                  {"#.##", 0, 0.25},          {"#,##0.00", "(#,##0.00)", -1234.5},
+            {"'n='#,##0' u'", 0, -42},          {"#,##0.###", 0, 1e20},     {"#,###", 0, 999},
+            {"#,##0.###", 0, -0.125},           {"####,#0", 0, 1234567},    {"#,##0.0#", 0, 3},
+        };
+        for (size_t i = 0; i < sizeof layouts / sizeof layouts[0]; i++) {
+            NSNumberFormatter *f = [[[NSNumberFormatter alloc] init] autorelease];
+            [f setPositiveFormat:[NSString stringWithUTF8String:layouts[i].format]];
+            if (layouts[i].negative) [f setNegativeFormat:[NSString stringWithUTF8String:layouts[i].negative]];
+            printf("layout %s %g: %s\n", layouts[i].format, layouts[i].value,
+                   [[f stringFromNumber:NUM(layouts[i].value)] UTF8String]);
+        }
+        NSNumberFormatter *symbols = styled(NSNumberFormatterDecimalStyle);
+        [symbols setDecimalSeparator:@","];
+        [symbols setGroupingSeparator:@"\u00a0"];
+        [symbols setMinusSign:@"\u2212"];
+        [symbols setAlwaysShowsDecimalSeparator:YES];
+        text("symbols -1234567", symbols, NUM(-1234567));
+        text("symbols 0.5", symbols, NUM(0.5));
+        [symbols setMinimumIntegerDigits:3];
+        [symbols setMinimumFractionDigits:2];
+        text("symbols padded 7.5", symbols, NUM(7.5));
 
         NSNumberFormatter *bare = [NSNumberFormatter alloc];
         [bare setNumberStyle:NSNumberFormatterCurrencyStyle];
