@@ -157,8 +157,16 @@ GuestAddr find_handler_context(Environment& env, GuestAddr header, GuestAddr cel
   return 0;
 }
 
+[[noreturn, gnu::noinline]] void cleanup_answer_crash(Environment& env, uint32_t answer) {
+  env_guest_crash(env, "a personality routine answered " + std::to_string(answer) + " in the cleanup phase");
+}
+
 // Phase 2: enters the first frame with work to do, a cleanup or the handler found in phase 1.
-[[noreturn]] void enter_first_frame(Environment& env, GuestAddr header, GuestAddr cell, GuestAddr handler) {
+// Inlined into its callers and without destructors of its own, so that the host unwinding from
+// the landing pad's signal to the run loop crosses no more host frames than it must (each costs
+// the host unwinder a table lookup, and a frame with cleanups a personality call).
+[[noreturn, gnu::always_inline]] inline void enter_first_frame(Environment& env, GuestAddr header, GuestAddr cell,
+                                                              GuestAddr handler) {
   const GuestMemory& mem = env_memory(env);
   GuestAddr object = mem.read_u32(header + kExcObject);
   bool is_cxx = header_is_cxx(env, header);
@@ -168,8 +176,7 @@ GuestAddr find_handler_context(Environment& env, GuestAddr header, GuestAddr cel
       uint32_t actions = kUaCleanupPhase | (c == handler ? kUaHandlerFrame : 0);
       uint32_t r = call_guest_personality(env, routine, actions, header, c);
       if (r == kUrcContinueUnwind && c != handler) continue;
-      if (r != kUrcInstallContext)
-        env_guest_crash(env, "a personality routine answered " + std::to_string(r) + " in the cleanup phase");
+      if (r != kUrcInstallContext) cleanup_answer_crash(env, r);
       mem.write_u32(cell, c);
     } else {
       PersonalityResult r = unwind_personality(env, c, is_cxx, object, header);
@@ -189,13 +196,19 @@ GuestAddr find_handler_context(Environment& env, GuestAddr header, GuestAddr cel
 
 }  // namespace
 
-void unwind_raise(Environment& env, GuestAddr header) {
+namespace {
+
+[[noreturn, gnu::always_inline]] inline void raise_header(Environment& env, GuestAddr header) {
   unwind_state(env).thread.current_exception = header;
   GuestAddr cell = chain_head_cell(env);
   GuestAddr handler = find_handler_context(env, header, cell);
   if (!handler) unwind_terminate_with_text(env, header_is_cxx(env, header), env_memory(env).read_u32(header + kExcObject));
   enter_first_frame(env, header, cell, handler);
 }
+
+}  // namespace
+
+void unwind_raise(Environment& env, GuestAddr header) { raise_header(env, header); }
 
 namespace {
 
@@ -222,7 +235,7 @@ GuestAddr unwind_globals_record(Environment& env) {
 void unwind_throw(Environment& env, GuestAddr header) {
   unwind_state(env).thread.uncaught++;
   sync_globals_record(env);
-  unwind_raise(env, header);
+  raise_header(env, header);
 }
 
 bool unwind_raise_if_handled(Environment& env, GuestAddr header) {
