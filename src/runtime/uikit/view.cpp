@@ -59,15 +59,16 @@ GuestAddr known_class(Environment& env, GuestAddr ViewClasses::*which, std::stri
 }
 
 // The hooks that tell a view and its superview of its moves (willMoveToSuperview:, didAddSubview:
-// ...). UIView's own do nothing, so a receiver whose method for the hook is UIView's is not sent
-// it; an app's override is. The plain engine sends every hook.
+// ...). UIView's own host methods do nothing, so a receiver whose method for the hook is UIView's
+// host method is not sent it; an app's override is, and so is an app's category or swizzle that
+// replaced UIView's. The plain engine sends every hook.
 void send_move_hook(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
   const GuestAddr sel = objc_intern_selector(env, selector);
   if (obj && !env_plain_engine(env)) {
     ObjcRuntime& rt = objc_runtime(env);
     const std::optional<GuestAddr> imp = objc_cached_method_lookup(rt, env_cpu(env).memory().read_u32(obj), sel);
     const std::optional<GuestAddr> own = objc_cached_method_lookup(rt, known_class(env, &ViewClasses::view, "UIView"), sel);
-    if (imp && own && *imp == *own) return;
+    if (imp && own && *imp == *own && objc_imp_is_host(*imp)) return;
   }
   objc_send_message(env, obj, sel, args);
 }

@@ -5,6 +5,7 @@
    line per case. */
 #import <UIKit/UIKit.h>
 #import <QuartzCore/QuartzCore.h>
+#include <objc/runtime.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,6 +35,8 @@ static char hooks[512];
 - (void)copy:(id)sender {}
 @end
 
+static void replaced_did_add_subview(id self, SEL _cmd, UIView *v) { strcat(hooks, " replaced didAddSubview"); }
+
 static void views(UIWindow *w) {
     Hooked *parent = [[Hooked alloc] init], *child = [[Hooked alloc] init];
     [parent addSubview:child];
@@ -45,6 +48,15 @@ static void views(UIWindow *w) {
     [w addSubview:child];
     printf("hooks of joining the window:%s\n", hooks);
     [child removeFromSuperview];
+    /* An app's replacement of UIView's own hook is called for plain views too. */
+    hooks[0] = 0;
+    Method added = class_getInstanceMethod([UIView class], @selector(didAddSubview:));
+    IMP original = method_setImplementation(added, (IMP)replaced_did_add_subview);
+    UIView *plain = [[[UIView alloc] init] autorelease];
+    [plain addSubview:[[[UIView alloc] init] autorelease]];
+    method_setImplementation(added, original);
+    [plain addSubview:[[[UIView alloc] init] autorelease]];
+    printf("replaced UIView hook:%s\n", hooks);
     UIView *a = [[[UIView alloc] init] autorelease], *b = [[[UIView alloc] init] autorelease];
     [parent addSubview:a];
     [parent addSubview:b];
