@@ -223,11 +223,8 @@ std::optional<PlainLayout> plain_layout(const NsNumberFormatterState& s, UNumber
 
 // The text of v laid out plainly: nothing when v needs more digits than the layout shows
 // (rounding, or integer digits beyond the maximum) or has no integer digit to show.
-std::optional<std::string> plain_text(const PlainLayout& l, double v) {
-  char buf[512];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed);
-  if (r.ec != std::errc()) return std::nullopt;
-  std::string_view digits(buf, size_t(r.ptr - buf));
+// digits: the shortest text of |v| in fixed notation.
+std::optional<std::string> plain_text(const PlainLayout& l, double v, std::string_view digits) {
   size_t point = digits.find('.');
   std::string_view integer = digits.substr(0, point);
   std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
@@ -333,21 +330,12 @@ std::string decimal_text(double v, bool shortest) {
 // is at most half a unit of the last digit shown. The exact value then lies nearer the shortest
 // text than any other text of f digits, so both round to the shortest text, which ICU reads in a
 // fraction of the time of the 60 digits.
-bool shortest_rounds_alike(const NsNumberFormatterState& s, UNumberFormat* u, double v) {
+// fixed: the shortest text of |v| in fixed notation.
+bool shortest_rounds_alike(const NsNumberFormatterState& s, UNumberFormat* u, double v, std::string_view fixed) {
   if (s.rounding_mode < 4 || s.rounding_mode > 6 || s.uses_significant_digits || s.rounding_increment > 0) return false;
   const int32_t f = std::clamp(std::max(s.minimum_fraction_digits, s.maximum_fraction_digits), 0, kMaxDigits);
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v));
-  std::string_view text(buf, size_t(r.ptr - buf));
-  size_t e = text.find('e');
-  std::string_view mantissa = text.substr(0, e);
-  size_t point = mantissa.find('.');
-  int64_t fraction = point == std::string_view::npos ? 0 : int64_t(mantissa.size() - point - 1);
-  if (e != std::string_view::npos) {
-    int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
-    fraction -= exponent;
-  }
+  size_t point = fixed.find('.');
+  int64_t fraction = point == std::string_view::npos ? 0 : int64_t(fixed.size() - point - 1);
   if (fraction > f) return false;
   double multiplier = std::max(1.0, std::fabs(double(unum_getAttribute(u, UNUM_MULTIPLIER))));
   if (s.positive_format.find('%') != std::string::npos) multiplier *= 100;
@@ -526,10 +514,15 @@ std::string ns_number_formatter_text(const NsNumberFormatterState& s, double v) 
   if (!f) return ns_number_format_double(v, 15);
   double m = s.multiplier.value_or(1.0);
   if (!(m == std::trunc(m) && std::fabs(m) >= 1 && std::fabs(m) < 1e9)) v *= m;
-  bool rounds_alike = s.shortcuts && shortest_rounds_alike(s, f.get(), v);
+  char buf[512];
+  std::string_view digits;
+  if (s.shortcuts)
+    if (auto fixed = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed); fixed.ec == std::errc())
+      digits = std::string_view(buf, size_t(fixed.ptr - buf));
+  bool rounds_alike = !digits.empty() && shortest_rounds_alike(s, f.get(), v, digits);
   // Digits that need no rounding are laid out here, as ICU lays them out, in a fraction of its time.
   if (rounds_alike && f.kept && f.kept->plain)
-    if (std::optional<std::string> text = plain_text(*f.kept->plain, v)) return std::move(*text);
+    if (std::optional<std::string> text = plain_text(*f.kept->plain, v, digits)) return std::move(*text);
   bool shortest = is_scientific(s) || s.number_style == kNumberStyleSpellOut || rounds_alike;
   return format_with(f.get(), decimal_text(v, shortest));
 }
