@@ -490,6 +490,106 @@ function(vh_fuzz_traced_objects out group)
   endforeach()
   set(${out} ${objects} PARENT_SCOPE)
 endfunction()
+# _vh_fuzz_compile_all(): the fuzz targets' compiles and links, once every target is known.
+# Sources listed by the same targets with the same options join in unity groups
+# (tools/unity_groups.py), as the libraries' do: each target still links exactly the code it
+# lists, in fewer compiles.
+function(_vh_fuzz_compile_all)
+  get_property(keys GLOBAL PROPERTY VH_FUZZ_SOURCES)
+  set(sets)
+  foreach(key ${keys})
+    string(MD5 id ${key})
+    get_property(users GLOBAL PROPERTY VH_FUZZ_USERS_${id})
+    get_property(cflags GLOBAL PROPERTY VH_FUZZ_CFLAGS_${id})
+    list(REMOVE_DUPLICATES users)
+    list(SORT users)
+    string(MD5 set "${users};${cflags}")
+    string(SUBSTRING ${set} 0 10 set)
+    if(NOT set IN_LIST sets)
+      list(APPEND sets ${set})
+      set(set_cflags_${set} ${cflags})
+    endif()
+    list(APPEND set_keys_${set} ${key})
+  endforeach()
+  set(dir ${CMAKE_BINARY_DIR}/tests/fuzz/obj)
+  foreach(set ${sets})
+    set(sources)
+    set(roots ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
+    foreach(key ${set_keys_${set}})
+      string(MD5 id ${key})
+      get_property(abs GLOBAL PROPERTY VH_FUZZ_SOURCE_${id})
+      list(APPEND sources ${abs})
+      get_filename_component(source_dir ${abs} DIRECTORY)
+      list(APPEND roots ${source_dir})
+    endforeach()
+    list(REMOVE_DUPLICATES roots)
+    set(parts)
+    set(units)
+    if(sources MATCHES ";")
+      _vh_unity_partition(part ROOTS ${roots} SOURCES ${sources})
+      foreach(g ${part_groups})
+        set(text "")
+        foreach(m ${part_members_${g}})
+          string(APPEND text "#include \"${m}\"\n")
+        endforeach()
+        file(MAKE_DIRECTORY ${dir}/unity)
+        set(unit ${dir}/unity/${set}_${g}.cpp)
+        _vh_write_if_different(${unit} "${text}")
+        list(APPEND parts ${unit})
+        list(APPEND units ${unit})
+        set(members_${unit} ${part_members_${g}})
+      endforeach()
+      set(alone ${part_alone})
+    else()
+      set(alone ${sources})
+    endif()
+    foreach(src ${alone})
+      list(APPEND parts ${src})
+      set(members_${src} ${src})
+    endforeach()
+    foreach(src ${parts})
+      if(src IN_LIST units)
+        file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${src})
+        set(obj ${src}.o)
+      else()
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+        set(obj ${dir}/${rel}.${set}.o)
+      endif()
+      file(RELATIVE_PATH obj_rel ${CMAKE_BINARY_DIR} ${obj})
+      add_custom_command(OUTPUT ${obj}
+        COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${VH_FUZZ_PCH_FLAGS} ${set_cflags_${set}}
+                -I${CMAKE_SOURCE_DIR}/src "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d
+                -MT ${obj_rel} -c ${src} -o ${obj}
+        DEPFILE ${obj}.d
+        DEPENDS ${src} ${members_${src}} ${VH_FUZZ_PCH}
+        COMMENT "Compiling ${rel} for fuzzing"
+        VERBATIM)
+      list(APPEND set_objects_${set} ${obj})
+    endforeach()
+  endforeach()
+  get_property(targets GLOBAL PROPERTY VH_FUZZ_TARGETS)
+  foreach(name ${targets})
+    get_property(tkeys GLOBAL PROPERTY VH_FUZZ_KEYS_${name})
+    get_property(lflags GLOBAL PROPERTY VH_FUZZ_LFLAGS_${name})
+    get_property(depends GLOBAL PROPERTY VH_FUZZ_DEPENDS_${name})
+    set(objects)
+    foreach(set ${sets})
+      foreach(key ${set_keys_${set}})
+        if(key IN_LIST tkeys)
+          list(APPEND objects ${set_objects_${set}})
+          break()
+        endif()
+      endforeach()
+    endforeach()
+    set(out ${CMAKE_BINARY_DIR}/tests/fuzz/bin/${name})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${VH_FUZZ_LINKER} ${objects} ${lflags} -o ${out}
+      DEPENDS ${objects} ${depends}
+      COMMENT "Linking fuzz target ${name}"
+      VERBATIM)
+    add_custom_target(fuzz_${name} ALL DEPENDS ${out})
+  endforeach()
+endfunction()
 function(vh_fuzz_target name)
   cmake_parse_arguments(A "" "SECONDS" "SOURCES;LINK;DEPENDS" ${ARGN})
   if(NOT VH_FUZZ_CXX)
@@ -502,7 +602,7 @@ function(vh_fuzz_target name)
   endif()
   # Each source is compiled once into an object shared by every fuzz target that lists it, so a
   # reader used by several targets (the property-list forms, the archive readers) costs one
-  # compile and the compiles run in parallel.
+  # compile.
   # -I and -D options given with LINK shape the compile as well; objects compiled with them are
   # kept apart from the plain ones.
   set(cflags)
@@ -520,35 +620,33 @@ function(vh_fuzz_target name)
     string(SUBSTRING ${variant} 0 8 variant)
     set(variant ".${variant}")
   endif()
-  set(objects)
+  # The compiles and the link are made once every target is known (_vh_fuzz_compile_all): each
+  # source, by its path and the -I and -D options, is compiled once for all the targets that list it.
+  set(keys)
   foreach(s ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
     get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
-    set(obj ${CMAKE_BINARY_DIR}/tests/fuzz/obj/${rel}${variant}.o)
-    get_property(known GLOBAL PROPERTY VH_FUZZ_OBJECTS)
-    if(NOT obj IN_LIST known)
-      set_property(GLOBAL APPEND PROPERTY VH_FUZZ_OBJECTS ${obj})
-      get_filename_component(obj_dir ${obj} DIRECTORY)
-      file(MAKE_DIRECTORY ${obj_dir})
-      file(RELATIVE_PATH obj_rel ${CMAKE_BINARY_DIR} ${obj})
-      add_custom_command(OUTPUT ${obj}
-        COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${VH_FUZZ_PCH_FLAGS} ${cflags}
-                -I${CMAKE_SOURCE_DIR}/src "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d
-                -MT ${obj_rel} -c ${abs} -o ${obj}
-        DEPFILE ${obj}.d
-        DEPENDS ${abs} ${VH_FUZZ_PCH}
-        COMMENT "Compiling ${rel} for fuzzing"
-        VERBATIM)
+    set(key ${rel}${variant})
+    string(MD5 id ${key})
+    get_property(known GLOBAL PROPERTY VH_FUZZ_SOURCES)
+    if(NOT key IN_LIST known)
+      set_property(GLOBAL APPEND PROPERTY VH_FUZZ_SOURCES ${key})
+      set_property(GLOBAL PROPERTY VH_FUZZ_SOURCE_${id} ${abs})
+      set_property(GLOBAL PROPERTY VH_FUZZ_CFLAGS_${id} ${cflags})
     endif()
-    list(APPEND objects ${obj})
+    set_property(GLOBAL APPEND PROPERTY VH_FUZZ_USERS_${id} ${name})
+    list(APPEND keys ${key})
   endforeach()
   set(out ${CMAKE_BINARY_DIR}/tests/fuzz/bin/${name})
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${VH_FUZZ_LINKER} ${objects} ${lflags} -o ${out}
-    DEPENDS ${objects} ${A_DEPENDS}
-    COMMENT "Linking fuzz target ${name}"
-    VERBATIM)
-  add_custom_target(fuzz_${name} ALL DEPENDS ${out})
+  set_property(GLOBAL APPEND PROPERTY VH_FUZZ_TARGETS ${name})
+  set_property(GLOBAL PROPERTY VH_FUZZ_KEYS_${name} ${keys})
+  set_property(GLOBAL PROPERTY VH_FUZZ_LFLAGS_${name} ${lflags})
+  set_property(GLOBAL PROPERTY VH_FUZZ_DEPENDS_${name} ${A_DEPENDS})
+  get_property(scheduled GLOBAL PROPERTY VH_FUZZ_SCHEDULED)
+  if(NOT scheduled)
+    set_property(GLOBAL PROPERTY VH_FUZZ_SCHEDULED ON)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _vh_fuzz_compile_all)
+  endif()
   set(corpus ${CMAKE_BINARY_DIR}/tests/fuzz/corpus/${name})
   file(MAKE_DIRECTORY ${corpus})
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})

@@ -29,6 +29,7 @@ TYPE = re.compile(r"(?:struct|class|union|enum(?: class)?)\s+(\w+)")
 ALIAS = re.compile(r"using\s+(\w+)\s*=")
 NAME = re.compile(r"[^(=\[{;]*?(\w+)\s*(?:\(|\[|=|\{|;)")
 MACRO = re.compile(r"#\s*define\s+(\w+)")
+ATTRIBUTES = re.compile(r"^(?:\[\[[^\]]*\]\]\s*)+")
 MORE_DECLARATORS = re.compile(r",\s*(\w+)\s*=(?!=)")
 # A macro's use at the top level (TEST(...), a state accessor macro): what it defines is named
 # by its arguments.
@@ -51,6 +52,7 @@ def top_level_names(text):
         if m:
             macros.add(m.group(1))
             continue
+        line = ATTRIBUTES.sub("", line)  # "[[noreturn]] void fail(...)" defines fail
         if not line or not (line[0].isalpha() or line[0] == "_") or line.startswith(SKIP):
             continue
         m = TYPE.match(line) or ALIAS.match(line) or NAME.match(line)
