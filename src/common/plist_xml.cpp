@@ -411,10 +411,13 @@ class XmlReader {
     }
     if (!is_dict) {
       out = PlistValue(std::move(array));
-    } else if (dict.size() == 1 && dict.entries()[0].first == "CF$UID" && dict.entries()[0].second.as_integer() &&
-               !dict.entries()[0].second.as_integer()->is_unsigned && dict.entries()[0].second.as_integer()->as_signed() >= 0) {
-      // Keyed archives written as XML carry their object references this way.
-      out = PlistValue(PlistUid{dict.entries()[0].second.as_integer()->bits});
+    } else if (const PlistInteger* uid = dict.size() == 1 && dict.entries()[0].first == "CF$UID"
+                                             ? dict.entries()[0].second.as_integer()
+                                             : nullptr;
+               uid && (uid->is_unsigned || uid->as_signed() >= 0)) {
+      // Keyed archives written as XML carry their object references this way; a UID of any
+      // unsigned 64-bit value (the binary form holds up to eight bytes) reads back as one.
+      out = PlistValue(PlistUid{uid->bits});
     } else {
       out = PlistValue(std::move(dict));
     }
