@@ -128,6 +128,15 @@ void objc_release(Environment& env, GuestAddr obj) {
   }
   objc_release_reference(env, obj);
 }
+void objc_release_leaf(Environment& env, GuestAddr obj) {
+  if (!obj) return;
+  const GuestAddr sel = objc_runtime(env).sel_release;
+  if (!runs_root_method(env, obj, sel)) {
+    objc_send_message(env, obj, sel);
+    return;
+  }
+  objc_release_reference_leaf(env, obj);
+}
 namespace {
 
 // The counts' change of objc_retain_all or objc_release_all in one step per object: false, with
@@ -231,12 +240,19 @@ void send_dealloc(Environment& env, GuestAddr obj) {
 
 }  // namespace
 
-void objc_release_reference(Environment& env, GuestAddr obj) {
+namespace {
+
+// A release that frees its object may run guest code (the dealloc), which a leaf call answered
+// in the CPU's hook cannot: with `leaf` the call then returns at once with nothing changed and
+// the hook hands it to the ordinary path (no unwinding, which costs tens of thousands of host
+// instructions); otherwise it unwinds to the hook.
+void release_reference(Environment& env, GuestAddr obj, bool leaf) {
   ObjcRuntime& rt = objc_runtime(env);
   uint32_t* n = rt.retain_counts.find(obj);
   if (!n || *n == 0) return;  // untracked, or already in its dealloc
   if (*n == 1) {
-    env_require_full_dispatch(env);  // dealloc may be guest code
+    if (!leaf) env_require_full_dispatch(env);
+    else if (env_defer_to_full_dispatch(env)) return;
     *n = 0;
     if (rt.dealloc_depth >= kMaxNestedDeallocs) {
       rt.pending_deallocs.push_back(obj);
@@ -253,6 +269,11 @@ void objc_release_reference(Environment& env, GuestAddr obj) {
   }
   --*n;
 }
+
+}  // namespace
+
+void objc_release_reference(Environment& env, GuestAddr obj) { release_reference(env, obj, false); }
+void objc_release_reference_leaf(Environment& env, GuestAddr obj) { release_reference(env, obj, true); }
 
 uint32_t objc_retain_count(Environment& env, GuestAddr obj) {
   uint32_t* n = objc_runtime(env).retain_counts.find(obj);
@@ -387,7 +408,7 @@ void host_stub_release(Environment& env) { objc_release(env, env_cpu(env).get_re
 namespace {
 
 GuestAddr _objc_retain(Environment& env, GuestAddr obj) { return objc_retain(env, obj); }
-void _objc_release(Environment& env, GuestAddr obj) { objc_release(env, obj); }
+void _objc_release(Environment& env, GuestAddr obj) { objc_release_leaf(env, obj); }
 GuestAddr _objc_autorelease(Environment& env, GuestAddr obj) { return objc_autorelease(env, obj); }
 
 GuestAddr _objc_retainAutorelease(Environment& env, GuestAddr obj) {

@@ -41,6 +41,10 @@ GuestAddr objc_retain(Environment& env, GuestAddr obj);
 GuestAddr objc_copy(Environment& env, GuestAddr obj);
 // Sends release (nothing for nil).
 void objc_release(Environment& env, GuestAddr obj);
+// The same for a leaf host function that returns right after it and writes no result: a release
+// that would free the object inside a call answered in the CPU's hook changes nothing and hands
+// the call to the ordinary path (env_defer_to_full_dispatch), where objc_release unwinds.
+void objc_release_leaf(Environment& env, GuestAddr obj);
 // Sends retain, or release, to every non-nil id of ids in order: how a host store that holds one
 // reference per slot (a styled text's attribute dictionaries) takes and gives them up. When every
 // object's class keeps NSObject's own method and no release could free one, each object's count
@@ -53,6 +57,8 @@ GuestAddr objc_autorelease(Environment& env, GuestAddr obj);
 void objc_retain_reference(Environment& env, GuestAddr obj);
 // The root release: decrement, or at count 1 store 0 and send dealloc.
 void objc_release_reference(Environment& env, GuestAddr obj);
+// The root release of a leaf host function, as objc_release_leaf is objc_release's.
+void objc_release_reference_leaf(Environment& env, GuestAddr obj);
 // The count, or 0xFFFFFFFF when untracked.
 uint32_t objc_retain_count(Environment& env, GuestAddr obj);
 // Removes the object's count entry: from now on it is untracked and never freed.

@@ -76,7 +76,7 @@ GuestAddr object_retain(Environment& env, GuestAddr self, GuestAddr) {
   objc_retain_reference(env, self);
   return self;
 }
-void object_release(Environment& env, GuestAddr self, GuestAddr) { objc_release_reference(env, self); }
+void object_release(Environment& env, GuestAddr self, GuestAddr) { objc_release_reference_leaf(env, self); }
 GuestAddr object_autorelease(Environment& env, GuestAddr self, GuestAddr) {
   objc_autorelease_reference(env, self);
   return self;
