@@ -119,24 +119,24 @@ GuestAddr objc_retain(Environment& env, GuestAddr obj) {
 GuestAddr objc_copy(Environment& env, GuestAddr obj) {
   return obj ? objc_send_message(env, obj, objc_intern_selector(env, "copy")).first : 0;
 }
-void objc_release(Environment& env, GuestAddr obj) {
+namespace {
+
+// objc_release, or with `leaf` objc_release_leaf: the send, or the root release of its own.
+void release_object(Environment& env, GuestAddr obj, bool leaf) {
   if (!obj) return;
   const GuestAddr sel = objc_runtime(env).sel_release;
   if (!runs_root_method(env, obj, sel)) {
     objc_send_message(env, obj, sel);
     return;
   }
-  objc_release_reference(env, obj);
+  if (leaf) objc_release_reference_leaf(env, obj);
+  else objc_release_reference(env, obj);
 }
-void objc_release_leaf(Environment& env, GuestAddr obj) {
-  if (!obj) return;
-  const GuestAddr sel = objc_runtime(env).sel_release;
-  if (!runs_root_method(env, obj, sel)) {
-    objc_send_message(env, obj, sel);
-    return;
-  }
-  objc_release_reference_leaf(env, obj);
-}
+
+}  // namespace
+
+void objc_release(Environment& env, GuestAddr obj) { release_object(env, obj, false); }
+void objc_release_leaf(Environment& env, GuestAddr obj) { release_object(env, obj, true); }
 namespace {
 
 // The counts' change of objc_retain_all or objc_release_all in one step per object: false, with
